@@ -1,0 +1,37 @@
+# Quillharbor: `make run` starts the program, `make test` builds and runs every test.
+JOBS ?= $(shell nproc)
+BUILD_TYPE ?= RelWithDebInfo
+
+.PHONY: all bootstrap build build-asan test test-core test-asan bench run clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap.sh
+
+build: bootstrap
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build build -j$(JOBS)
+
+build-asan: bootstrap
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=ON -DQH_BUILD_APP=OFF >/dev/null
+	@cmake --build build-asan -j$(JOBS)
+
+test-core: build
+	cd build && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+test-asan: build-asan
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j$(JOBS) --timeout 600 -LE no-asan
+
+test: test-core test-asan
+	@if [ -f web/package.json ]; then cd web && npm test --silent; fi
+
+bench: build
+	@if [ -f build/bench/Makefile ] || [ -d build/bench ]; then cmake --build build --target bench; fi
+
+run: build
+	./build/quillharbor
+
+clean:
+	rm -rf build build-asan

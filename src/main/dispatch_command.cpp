@@ -1,0 +1,157 @@
+#include "main/dispatch_command.hpp"
+
+#include <expected>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "commands/settings/settings_commands.hpp"
+#include "main/json_writer.hpp"
+#include "utils/json_text.hpp"
+#include "utils/text_join.hpp"
+
+namespace {
+
+// Argument kinds, each with the key it is read from.
+struct Text {
+  std::string_view key;
+  using type = std::string;
+};
+struct OptionalText {
+  std::string_view key;
+  using type = std::optional<std::string>;
+};
+struct UnsignedByte {
+  std::string_view key;
+  using type = std::uint8_t;
+};
+struct Settings {
+  std::string_view key;
+  using type = AppSettings;
+};
+
+[[maybe_unused]] std::expected<std::string, std::string> read_value(const Json& value,
+                                                                    const Text&) {
+  return read_json_string(value);
+}
+[[maybe_unused]] std::expected<std::optional<std::string>, std::string> read_value(
+    const Json& value, const OptionalText&) {
+  return read_json_optional_string(value);
+}
+[[maybe_unused]] std::expected<std::uint8_t, std::string> read_value(const Json& value,
+                                                                     const UnsignedByte&) {
+  return read_json_u8(value);
+}
+std::expected<AppSettings, std::string> read_value(const Json& value, const Settings&) {
+  if (value.is_null()) return std::unexpected(invalid_type_error(value, "struct AppSettings"));
+  return deserialize_app_settings_value(value);
+}
+
+// Reads one argument; an error comes back as the complete argument-error text.
+template <class Spec>
+std::expected<typename Spec::type, std::string> read_argument(const CommandRequest& request,
+                                                              const Spec& spec) {
+  auto argument_error = [&](std::string_view reason) {
+    return std::unexpected(join_text("invalid args `", spec.key, "` for command `", request.command, "`: ", reason));
+  };
+  if (std::holds_alternative<BytesPayload>(request.arguments)) {
+    return argument_error(
+        join_text("command ", request.command, " expected a value for key ", spec.key, " but the IPC call used a bytes payload"));
+  }
+  const Json& arguments = std::get<Json>(request.arguments);
+  const Json* value = nullptr;
+  if (arguments.is_object()) {
+    if (const auto found = arguments.find(spec.key); found != arguments.end()) value = &*found;
+  }
+  if (value == nullptr) {
+    if constexpr (std::is_same_v<Spec, OptionalText>) {
+      return std::optional<std::string>{};
+    } else {
+      return argument_error(
+          join_text("command ", request.command, " missing required key ", spec.key));
+    }
+  }
+  auto read = read_value(*value, spec);
+  if (!read) return argument_error(read.error());
+  return std::move(*read);
+}
+
+CommandReply error_reply(std::string_view text) {
+  CommandReply reply{.success = false, .json = {}};
+  append_json_string(reply.json, text);
+  return reply;
+}
+
+template <class T>
+CommandReply result_reply(const std::expected<T, std::string>& result) {
+  if (!result) return error_reply(result.error());
+  if constexpr (std::is_void_v<T>) {
+    return CommandReply{.success = true, .json = "null"};
+  } else {
+    return CommandReply{.success = true, .json = to_json(*result)};
+  }
+}
+
+template <class T>
+CommandReply result_reply(const T& result) {
+  return CommandReply{.success = true, .json = to_json(result)};
+}
+
+// Reads the arguments in order, stopping at the first that fails, then runs the body.
+template <class Body, class... Specs>
+void run_command(const CommandRequest& request, const ReplyChannel& reply, Body&& body,
+                 const Specs&... specs) {
+  std::tuple<std::optional<typename Specs::type>...> values;
+  std::optional<std::string> error;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    auto read_one = [&](auto& slot, const auto& spec) {
+      if (error) return;
+      auto value = read_argument(request, spec);
+      if (value) {
+        slot = std::move(*value);
+      } else {
+        error = std::move(value.error());
+      }
+    };
+    (read_one(std::get<I>(values), specs), ...);
+    (void)read_one;  // unused by commands without arguments
+  }(std::index_sequence_for<Specs...>{});
+  if (error) {
+    reply(error_reply(*error));
+    return;
+  }
+  reply(std::apply([&](auto&... value) { return result_reply(body(std::move(*value)...)); },
+                   values));
+}
+
+}  // namespace
+
+std::string command_not_found_text(std::string_view command) {
+  return join_text("Command ", command, " not found");
+}
+
+bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) {
+  const std::string_view name = request.command;
+  const AppHandle& app = request.app;
+  // Match by length first, then by bytes: no allocation, no normalisation.
+  switch (name.size()) {
+    case 12:
+      if (name == "get_settings") {
+        run_command(request, reply, [&] { return get_settings(app); });
+        return true;
+      }
+      break;
+    case 13:
+      if (name == "save_settings") {
+        run_command(
+            request, reply,
+            [&](AppSettings settings) { return save_settings(app, settings); },
+            Settings{"settings"});
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}

@@ -1,0 +1,13 @@
+#include "platform/known_folders.hpp"
+
+#include <cstdlib>
+
+std::expected<std::filesystem::path, std::string> user_data_home() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    return std::filesystem::path(xdg);
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return std::filesystem::path(home) / ".local" / "share";
+  }
+  return std::unexpected(std::string("the user's data folder is unknown: neither XDG_DATA_HOME nor HOME is set"));
+}

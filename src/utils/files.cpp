@@ -1,0 +1,91 @@
+#include "utils/files.hpp"
+
+#include "utils/text_join.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <utility>
+#include <cerrno>
+
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string os_error_text(const std::error_code& error) {
+  return join_text(error.message(), " (os error ", error.value(), ")");
+}
+
+std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::unexpected(last_error());
+  std::string content;
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    if (got == 0) break;
+    content.append(chunk, static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
+std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  auto name = join_text(".", target.filename().string(), ".", ::getpid(), "-", counter++, ".tmp");
+  return target.parent_path() / name;
+}
+
+std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path,
+                                                          std::string_view content) {
+  const auto temporary = temporary_sibling(path);
+  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (file.get() < 0) return std::unexpected(last_error());
+  auto fail = [&](std::error_code error) -> std::expected<void, std::error_code> {
+    ::close(file.release());
+    ::unlink(temporary.c_str());
+    return std::unexpected(error);
+  };
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t n = ::write(file.get(), content.data() + written, content.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_error());
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(file.get()) != 0) return fail(last_error());
+  if (::close(file.release()) != 0) {
+    const auto error = last_error();
+    ::unlink(temporary.c_str());
+    return std::unexpected(error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const auto error = last_error();
+    ::unlink(temporary.c_str());
+    return std::unexpected(error);
+  }
+  return {};
+}

@@ -1,0 +1,61 @@
+#include "utils/json_read.hpp"
+
+#include <sstream>
+
+#include "utils/text_join.hpp"
+
+namespace {
+std::string float_text(double number) {
+  std::ostringstream out;
+  out << number;
+  return out.str();
+}
+}  // namespace
+
+std::string describe_json_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return join_text("boolean `", value.get<bool>() ? "true" : "false", "`");
+    case Json::value_t::number_unsigned:
+      return join_text("integer `", value.get<std::uint64_t>(), "`");
+    case Json::value_t::number_integer:
+      return join_text("integer `", value.get<std::int64_t>(), "`");
+    case Json::value_t::number_float:
+      return join_text("floating point `", float_text(value.get<double>()), "`");
+    case Json::value_t::string: return join_text("string ", value.dump());
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "unknown value";
+  }
+}
+
+std::string invalid_type_error(const Json& value, std::string_view what) {
+  return join_text("invalid type: ", describe_json_value(value), ", expected ", what);
+}
+
+std::expected<std::string, std::string> read_json_string(const Json& value) {
+  if (!value.is_string()) return std::unexpected(invalid_type_error(value, "a string"));
+  return value.get<std::string>();
+}
+
+std::expected<std::optional<std::string>, std::string> read_json_optional_string(
+    const Json& value) {
+  if (value.is_null()) return std::optional<std::string>{};
+  auto text = read_json_string(value);
+  if (!text) return std::unexpected(text.error());
+  return std::optional<std::string>{std::move(*text)};
+}
+
+std::expected<std::uint8_t, std::string> read_json_u8(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > 255) return std::unexpected(join_text("invalid value: integer `", number, "`, expected u8"));
+    return static_cast<std::uint8_t>(number);
+  }
+  if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (number >= 0 && number <= 255) return static_cast<std::uint8_t>(number);
+    return std::unexpected(join_text("invalid value: integer `", number, "`, expected u8"));
+  }
+  return std::unexpected(invalid_type_error(value, "u8"));
+}
