@@ -12,3 +12,19 @@ endif()
 
 add_library(qh_settings INTERFACE)
 target_link_libraries(qh_settings INTERFACE qh_warnings qh_sanitizers)
+
+# qh_embed_file(<target> <symbol> <input>): compiles the bytes of <input> into <target>,
+# reachable as `std::span<const unsigned char> <symbol>()`. The input may be a file made
+# during the build (for instance $<TARGET_FILE:...>); pass DEPENDS for such a target.
+function(qh_embed_file target symbol input)
+  cmake_parse_arguments(EMBED "" "" "DEPENDS" ${ARGN})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
+            -P ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
+    DEPENDS ${input} ${EMBED_DEPENDS} ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
+    COMMENT "Embedding ${symbol}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

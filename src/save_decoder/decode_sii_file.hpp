@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "main/app_handle.hpp"
+
+// The file's SII text through the decoding library, or nothing.
+[[nodiscard]] std::optional<std::string> decode_sii_file(const AppHandle& app,
+                                                         const std::filesystem::path& path);
