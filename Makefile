@@ -27,8 +27,10 @@ test-asan: build-asan
 test: test-core test-asan
 	@if [ -f web/package.json ]; then cd web && npm test --silent; fi
 
+# Every benchmark program is named bench_* and prints its own figures.
 bench: build
-	@if [ -f build/bench/Makefile ] || [ -d build/bench ]; then cmake --build build --target bench; fi
+	@for program in $$(find build/bench -type f -name 'bench_*' -perm -u+x | sort); do \
+	  echo "== $$program"; $$program || exit 1; done
 
 run: build
 	./build/quillharbor
