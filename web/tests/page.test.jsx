@@ -160,6 +160,15 @@ describe('profiles and saves', () => {
     expect(screen.getByLabelText('Savegame')).toHaveProperty('value', 'autosave');
   });
 
+  it('a new save list whose first id is the selected one keeps the fleet and the preview', async () => {
+    const native = await startPage();
+    await click(button('Analyze Savegame'));
+    await click(button('ATS')); // profile a1, whose first save is also "autosave"
+    expect(native.callsOf('get_saves').at(-1).args.profileId).toBe('a1');
+    expect(screen.getByLabelText('Fleet')).toHaveProperty('value', 'truck.1');
+    expect(screen.getByRole('heading', { name: 'SCANIA S' })).toBeTruthy();
+  });
+
   it('a failed save listing keeps the previous saves', async () => {
     const game = sampleGame();
     await startPage(game);
