@@ -76,7 +76,7 @@ std::string read_license_plate(std::string_view block) {
   const std::string_view value = match->text(1);
   const std::string untagged =
       fixed_regex("<[^>]*>").replace_all(value.substr(0, value.find('|')), "");
-  const std::string_view plate = trim_unicode_space(untagged);
+  const std::string_view plate = trim_white_space(untagged);
   return plate.empty() ? "---" : std::string(plate);
 }
 

@@ -57,5 +57,5 @@ BrandModel vehicle_brand_model(const UnitLookup& save, std::string_view block,
     return !found;
   });
   if (!found) return fallback;
-  return BrandModel{to_upper_full(found->brand), to_upper_full(found->model)};
+  return BrandModel{upper_case(found->brand), upper_case(found->model)};
 }

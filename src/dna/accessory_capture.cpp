@@ -25,7 +25,7 @@ bool keeps_line(std::string_view line, CaptureRules rules) {
 std::string data_path_of_line(std::string_view line) {
   std::string value = remove_data_path_key(line);
   std::erase(value, '"');
-  return std::string(trim_unicode_space(value));
+  return std::string(trim_white_space(value));
 }
 
 }  // namespace

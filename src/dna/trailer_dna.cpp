@@ -63,8 +63,8 @@ std::optional<VehiclePreview> capture_trailer_dna(const UnitLookup& save,
   }
   if (preview.brand.empty()) {
     const BrandModel fallback = trailer_brand_model(save, *block);
-    preview.brand = to_lower_full(fallback.brand);
-    preview.model = to_lower_full(fallback.model);
+    preview.brand = lower_case(fallback.brand);
+    preview.model = lower_case(fallback.model);
   }
   follow_road_train(save, std::move(*block), preview);
   if (preview.accessories.empty()) return std::nullopt;

@@ -32,8 +32,8 @@ std::optional<VehiclePreview> capture_truck_dna(const UnitLookup& save, std::str
   }
   if (preview.brand.empty()) {
     const BrandModel fallback = truck_brand_model(save, *block);
-    preview.brand = to_lower_full(fallback.brand);
-    preview.model = to_lower_full(fallback.model);
+    preview.brand = lower_case(fallback.brand);
+    preview.model = lower_case(fallback.model);
   }
   if (preview.accessories.empty()) return std::nullopt;
   return preview;

@@ -21,7 +21,7 @@ void for_each_trimmed_line(std::string_view text, Visit&& visit) {
   while (start < text.size()) {
     const std::size_t line_end = text.find('\n', start);
     const std::size_t end = line_end == std::string_view::npos ? text.size() : line_end;
-    if (!visit(trim_unicode_space(text.substr(start, end - start)))) return;
+    if (!visit(trim_white_space(text.substr(start, end - start)))) return;
     if (line_end == std::string_view::npos) return;
     start = line_end + 1;
   }

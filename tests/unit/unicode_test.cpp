@@ -20,15 +20,15 @@ TEST(Unicode, TrimsUnicodeWhiteSpaceAtBothEnds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(trim_unicode_space(c.text), c.trimmed);
+    EXPECT_EQ(trim_white_space(c.text), c.trimmed);
   }
 }
 
 TEST(Unicode, FullCaseMapping) {
-  EXPECT_EQ(to_upper_full("straße scania.r"), "STRASSE SCANIA.R");
-  EXPECT_EQ(to_upper_full("ﬁat"), "FIAT");
-  EXPECT_EQ(to_lower_full("ÅKER İ"), "åker i̇");
-  EXPECT_EQ(to_lower_full("UNKNOWN"), "unknown");
+  EXPECT_EQ(upper_case("straße scania.r"), "STRASSE SCANIA.R");
+  EXPECT_EQ(upper_case("ﬁat"), "FIAT");
+  EXPECT_EQ(lower_case("ÅKER İ"), "åker i̇");
+  EXPECT_EQ(lower_case("UNKNOWN"), "unknown");
 }
 
 }  // namespace
