@@ -31,25 +31,37 @@ const std::uint8_t* bytes_of(std::string_view text) {
 
 }  // namespace
 
-std::string lower_case(std::string_view text) {
+namespace {
+
+using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*,
+                                     std::int32_t, UErrorCode*);
+
+std::string map_case(std::string_view text, CaseMapping mapping) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
                                                            &ucasemap_close);
   if (U_FAILURE(status)) return std::string(text);
   const auto length = static_cast<std::int32_t>(text.size());
-  // Lower-casing can grow a text (U+0130 takes three bytes); ask for the size when it does.
+  // Case mapping can grow a text (U+0130 takes three bytes lower-cased, "ß" two upper-cased);
+  // ask for the size when it does.
   std::string out(text.size() + 16, '\0');
-  auto written = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<std::int32_t>(out.size()),
-                                      text.data(), length, &status);
+  auto written = mapping(map.get(), out.data(), static_cast<std::int32_t>(out.size()), text.data(),
+                         length, &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     status = U_ZERO_ERROR;
     out.assign(static_cast<std::size_t>(written), '\0');
-    written = ucasemap_utf8ToLower(map.get(), out.data(), written, text.data(), length, &status);
+    written = mapping(map.get(), out.data(), written, text.data(), length, &status);
   }
   if (U_FAILURE(status)) return std::string(text);
   out.resize(static_cast<std::size_t>(written));
   return out;
 }
+
+}  // namespace
+
+std::string lower_case(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
+
+std::string upper_case(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
 
 std::string_view trim_leading_white_space(std::string_view text) {
   const auto* data = bytes_of(text);

@@ -6,8 +6,10 @@
 // True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 [[nodiscard]] bool is_valid_utf8(std::string_view bytes);
 
-// Full Unicode lower-case mapping, independent of the locale.
+// Full Unicode lower- and upper-case mapping, independent of the locale: a character may
+// become several ("ß" upper-cases to "SS").
 [[nodiscard]] std::string lower_case(std::string_view text);
+[[nodiscard]] std::string upper_case(std::string_view text);
 
 // The text without its leading, or its leading and trailing, characters of the Unicode
 // White_Space property.
