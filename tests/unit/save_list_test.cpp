@@ -122,6 +122,14 @@ TEST_F(ListSavesTest, InfoThatDoesNotDecodeOrNamesNothingKeepsTheFolderName) {
                                                        {"not-utf8", "not-utf8"}}));
 }
 
+TEST_F(ListSavesTest, InfoIsReadFromTheFolderWhateverItsName) {
+  // A folder name that is not UTF-8 has the empty id, but its "info.sii" is still found.
+  add_slot("caf\xe9", utc_time(2025, 2, 1, 0, 0), "SiiNunit\n name: Cafe\n");
+  const auto entries = list();
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(*entries, (std::vector<ListEntry>{{"", "Cafe", "2025-02-01 00:00"}}));
+}
+
 TEST_F(ListSavesTest, EqualTimesKeepTheListingOrder) {
   const auto moment = utc_time(2025, 2, 1, 0, 0);
   for (const char* name : {"a", "b", "c", "d"}) add_slot(name, moment);
