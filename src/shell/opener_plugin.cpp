@@ -9,10 +9,11 @@
 namespace {
 
 // Sends a click on a target="_blank" link to http, https, mailto or tel to the opener
-// instead of the web view, which would try to open a window.
+// instead of the web view, which would try to open a window. It listens last (on the
+// window, after the document) and leaves alone a click the page has already handled.
 constexpr std::string_view click_script = R"js((function () {
   'use strict';
-  document.addEventListener('click', function (event) {
+  window.addEventListener('click', function (event) {
     if (event.defaultPrevented) return;
     var element = event.target;
     var anchor = element && element.closest ? element.closest('a') : null;
