@@ -26,5 +26,8 @@ function(qh_embed_file target symbol input)
     DEPENDS ${input} ${EMBED_DEPENDS} ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
     COMMENT "Embedding ${symbol}"
     VERBATIM)
-  target_sources(${target} PRIVATE ${output})
+  # A custom command's output gets a build rule only in its own directory: compile it there,
+  # in an object library, and link that into the target wherever the target was created.
+  add_library(qh_embedded_${symbol} OBJECT ${output})
+  target_link_libraries(${target} PRIVATE qh_embedded_${symbol})
 endfunction()

@@ -52,11 +52,12 @@ template <class Spec>
 std::expected<typename Spec::type, std::string> read_argument(const CommandRequest& request,
                                                               const Spec& spec) {
   auto argument_error = [&](std::string_view reason) {
-    return std::unexpected(join_text("invalid args `", spec.key, "` for command `", request.command, "`: ", reason));
+    return std::unexpected(
+        join_text("invalid args `", spec.key, "` for command `", request.command, "`: ", reason));
   };
   if (std::holds_alternative<BytesPayload>(request.arguments)) {
-    return argument_error(
-        join_text("command ", request.command, " expected a value for key ", spec.key, " but the IPC call used a bytes payload"));
+    return argument_error(join_text("command ", request.command, " expected a value for key ",
+                                    spec.key, " but the IPC call used a bytes payload"));
   }
   const Json& arguments = std::get<Json>(request.arguments);
   const Json* value = nullptr;
@@ -115,13 +116,14 @@ void run_command(const CommandRequest& request, const ReplyChannel& reply, Body&
     };
     (read_one(std::get<I>(values), specs), ...);
     (void)read_one;  // unused by commands without arguments
-  }(std::index_sequence_for<Specs...>{});
+  }
+  (std::index_sequence_for<Specs...>{});
   if (error) {
     reply(error_reply(*error));
     return;
   }
-  reply(std::apply([&](auto&... value) { return result_reply(body(std::move(*value)...)); },
-                   values));
+  reply(
+      std::apply([&](auto&... value) { return result_reply(body(std::move(*value)...)); }, values));
 }
 
 }  // namespace
@@ -144,8 +146,7 @@ bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) 
     case 13:
       if (name == "save_settings") {
         run_command(
-            request, reply,
-            [&](AppSettings settings) { return save_settings(app, settings); },
+            request, reply, [&](AppSettings settings) { return save_settings(app, settings); },
             Settings{"settings"});
         return true;
       }

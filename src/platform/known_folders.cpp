@@ -9,5 +9,6 @@ std::expected<std::filesystem::path, std::string> user_data_home() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
     return std::filesystem::path(home) / ".local" / "share";
   }
-  return std::unexpected(std::string("the user's data folder is unknown: neither XDG_DATA_HOME nor HOME is set"));
+  return std::unexpected(
+      std::string("the user's data folder is unknown: neither XDG_DATA_HOME nor HOME is set"));
 }

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <utility>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -51,6 +51,32 @@ std::expected<std::string, std::error_code> read_whole_file(const std::filesyste
   return content;
 }
 
+namespace {
+
+std::expected<void, std::error_code> write_all(int fd, std::string_view content) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::error_code> write_whole_file(const std::filesystem::path& path,
+                                                      std::string_view content) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (file.get() < 0) return std::unexpected(last_error());
+  if (auto written = write_all(file.get(), content); !written) return written;
+  if (::close(file.release()) != 0) return std::unexpected(last_error());
+  return {};
+}
+
 std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
   auto name = join_text(".", target.filename().string(), ".", ::getpid(), "-", counter++, ".tmp");
@@ -67,15 +93,7 @@ std::expected<void, std::error_code> write_file_replacing(const std::filesystem:
     ::unlink(temporary.c_str());
     return std::unexpected(error);
   };
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(file.get(), content.data() + written, content.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_error());
-    }
-    written += static_cast<std::size_t>(n);
-  }
+  if (auto written = write_all(file.get(), content); !written) return fail(written.error());
   if (::fsync(file.get()) != 0) return fail(last_error());
   if (::close(file.release()) != 0) {
     const auto error = last_error();

@@ -14,6 +14,10 @@
 [[nodiscard]] std::expected<std::string, std::error_code> read_whole_file(
     const std::filesystem::path& path);
 
+// Creates the file, or truncates an existing one, and writes the content in place.
+[[nodiscard]] std::expected<void, std::error_code> write_whole_file(
+    const std::filesystem::path& path, std::string_view content);
+
 // Writes the content to a fresh temporary file beside the target and renames it over the
 // target, so the target is always either its old content or the complete new one.
 [[nodiscard]] std::expected<void, std::error_code> write_file_replacing(

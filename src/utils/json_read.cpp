@@ -14,18 +14,24 @@ std::string float_text(double number) {
 
 std::string describe_json_value(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return join_text("boolean `", value.get<bool>() ? "true" : "false", "`");
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return join_text("boolean `", value.get<bool>() ? "true" : "false", "`");
     case Json::value_t::number_unsigned:
       return join_text("integer `", value.get<std::uint64_t>(), "`");
     case Json::value_t::number_integer:
       return join_text("integer `", value.get<std::int64_t>(), "`");
     case Json::value_t::number_float:
       return join_text("floating point `", float_text(value.get<double>()), "`");
-    case Json::value_t::string: return join_text("string ", value.dump());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "unknown value";
+    case Json::value_t::string:
+      return join_text("string ", value.dump());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "unknown value";
   }
 }
 
@@ -49,7 +55,8 @@ std::expected<std::optional<std::string>, std::string> read_json_optional_string
 std::expected<std::uint8_t, std::string> read_json_u8(const Json& value) {
   if (value.is_number_unsigned()) {
     const auto number = value.get<std::uint64_t>();
-    if (number > 255) return std::unexpected(join_text("invalid value: integer `", number, "`, expected u8"));
+    if (number > 255)
+      return std::unexpected(join_text("invalid value: integer `", number, "`, expected u8"));
     return static_cast<std::uint8_t>(number);
   }
   if (value.is_number_integer()) {

@@ -1,6 +1,11 @@
 #include "utils/unicode.hpp"
 
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <cstdint>
+#include <memory>
 
 bool is_valid_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -16,4 +21,93 @@ bool is_valid_utf8(std::string_view bytes) {
     if (code_point < 0) return false;
   }
   return true;
+}
+
+namespace {
+
+const std::uint8_t* bytes_of(std::string_view text) {
+  return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
+}  // namespace
+
+namespace {
+
+using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*,
+                                     std::int32_t, UErrorCode*);
+
+std::string map_case(std::string_view text, CaseMapping mapping) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
+                                                           &ucasemap_close);
+  if (U_FAILURE(status)) return std::string(text);
+  const auto length = static_cast<std::int32_t>(text.size());
+  // Case mapping can grow a text (U+0130 takes three bytes lower-cased, "ß" two upper-cased);
+  // ask for the size when it does.
+  std::string out(text.size() + 16, '\0');
+  auto written = mapping(map.get(), out.data(), static_cast<std::int32_t>(out.size()), text.data(),
+                         length, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    status = U_ZERO_ERROR;
+    out.assign(static_cast<std::size_t>(written), '\0');
+    written = mapping(map.get(), out.data(), written, text.data(), length, &status);
+  }
+  if (U_FAILURE(status)) return std::string(text);
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
+}  // namespace
+
+std::string lower_case(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
+
+std::string upper_case(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
+
+std::string_view trim_leading_white_space(std::string_view text) {
+  const auto* data = bytes_of(text);
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t offset = 0;
+  while (offset < length) {
+    std::int32_t next = offset;
+    UChar32 code_point;
+    U8_NEXT(data, next, length, code_point);
+    if (code_point < 0 || !u_isUWhiteSpace(code_point)) break;
+    offset = next;
+  }
+  return text.substr(static_cast<std::size_t>(offset));
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  text = trim_leading_white_space(text);
+  const auto* data = bytes_of(text);
+  auto end = static_cast<std::int32_t>(text.size());
+  while (end > 0) {
+    std::int32_t previous = end;
+    UChar32 code_point;
+    U8_PREV(data, 0, previous, code_point);
+    if (code_point < 0 || !u_isUWhiteSpace(code_point)) break;
+    end = previous;
+  }
+  return text.substr(0, static_cast<std::size_t>(end));
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  const auto* data = bytes_of(bytes);
+  const auto length = static_cast<std::int64_t>(bytes.size());
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  std::int64_t offset = 0;
+  while (offset < length) {
+    const auto start = offset;
+    UChar32 code_point;
+    U8_NEXT(data, offset, length, code_point);
+    if (code_point < 0) {
+      out.append("\xEF\xBF\xBD");
+    } else {
+      out.append(
+          bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+    }
+  }
+  return out;
 }

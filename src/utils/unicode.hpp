@@ -1,6 +1,20 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 [[nodiscard]] bool is_valid_utf8(std::string_view bytes);
+
+// Full Unicode lower- and upper-case mapping, independent of the locale: a character may
+// become several ("ß" upper-cases to "SS").
+[[nodiscard]] std::string lower_case(std::string_view text);
+[[nodiscard]] std::string upper_case(std::string_view text);
+
+// The text without its leading, or its leading and trailing, characters of the Unicode
+// White_Space property.
+[[nodiscard]] std::string_view trim_leading_white_space(std::string_view text);
+[[nodiscard]] std::string_view trim_white_space(std::string_view text);
+
+// The bytes as UTF-8 with each ill-formed sequence replaced by U+FFFD.
+[[nodiscard]] std::string to_valid_utf8(std::string_view bytes);

@@ -13,8 +13,8 @@ struct Outcome {
 
 Outcome dispatch(std::string command, std::variant<Json, BytesPayload> arguments) {
   Outcome outcome;
-  CommandRequest request{.command = std::move(command), .arguments = std::move(arguments),
-                         .app = AppHandle{}};
+  CommandRequest request{
+      .command = std::move(command), .arguments = std::move(arguments), .app = AppHandle{}};
   outcome.handled = dispatch_command(request, [&](CommandReply reply) {
     ++outcome.replies;
     outcome.reply = std::move(reply);

@@ -1,4 +1,6 @@
-#include <sys/stat.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -120,20 +122,42 @@ TEST(SaveSettings, CreatesTheFolderAndReplacesTheFileWhole) {
             1);
 }
 
+TEST(SaveSettings, AFailedReplaceIsReportedAndLeavesNoTemporaryFile) {
+  TempDataHome home;
+  // A folder standing where the file should be cannot be replaced by a file.
+  std::filesystem::create_directories(home.app_data() / "settings.json" / "keep");
+  const auto saved = save_settings(AppHandle{}, AppSettings{});
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_NE(saved.error().find("(os error "), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(home.app_data() / "settings.json" / "keep"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.app_data()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 TEST(SaveSettings, AFailedWriteKeepsThePreviousFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   TempDataHome home;
   AppSettings first;
   first.language = "es";
   ASSERT_TRUE(save_settings(AppHandle{}, first).has_value());
-  ::chmod(home.app_data().c_str(), 0500);
+  // Files may grow to 16 bytes only, so the new record cannot be written out.
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   AppSettings second;
   second.language = "pt";
   const auto saved = save_settings(AppHandle{}, second);
-  ::chmod(home.app_data().c_str(), 0700);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
   ASSERT_FALSE(saved.has_value());
   EXPECT_NE(saved.error().find("(os error "), std::string::npos);
   EXPECT_EQ(get_settings(AppHandle{}), first);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.app_data()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

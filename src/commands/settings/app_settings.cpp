@@ -12,11 +12,16 @@ constexpr std::array<std::string_view, 5> field_names = {"ats_path", "ets2_path"
 
 std::optional<std::string>* text_field(AppSettings& settings, std::size_t index) {
   switch (index) {
-    case 0: return &settings.ats_path;
-    case 1: return &settings.ets2_path;
-    case 2: return &settings.language;
-    case 3: return &settings.default_author;
-    default: return nullptr;
+    case 0:
+      return &settings.ats_path;
+    case 1:
+      return &settings.ets2_path;
+    case 2:
+      return &settings.language;
+    case 3:
+      return &settings.default_author;
+    default:
+      return nullptr;
   }
 }
 

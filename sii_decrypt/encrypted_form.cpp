@@ -1,0 +1,118 @@
+#include "encrypted_form.hpp"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <memory>
+
+#include "byte_reader.hpp"
+#include "limits.hpp"
+
+namespace sii {
+namespace {
+
+constexpr std::array<unsigned char, 32> aes_key = {
+    0x2a, 0x5f, 0xcb, 0x17, 0x91, 0xd2, 0x2f, 0xb6, 0x02, 0x45, 0xb3, 0xd8, 0x36, 0x9e, 0xd0, 0xb2,
+    0xc2, 0x73, 0x71, 0x56, 0x3f, 0xbf, 0x1f, 0x3c, 0x9e, 0xdf, 0x6b, 0x11, 0x82, 0x5a, 0x5d, 0x0a};
+constexpr std::size_t aes_block = 16;
+constexpr std::size_t magic_and_hmac = 4 + 32;
+
+struct CipherContextFree {
+  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+struct InflateEnd {
+  void operator()(z_stream* stream) const { inflateEnd(stream); }
+};
+
+const unsigned char* as_uchar(const std::byte* bytes) {
+  return reinterpret_cast<const unsigned char*>(bytes);
+}
+unsigned char* as_uchar(std::byte* bytes) { return reinterpret_cast<unsigned char*>(bytes); }
+
+Decoded<ByteBuffer> decrypt(std::span<const std::byte> iv, std::span<const std::byte> ciphertext) {
+  if (ciphertext.empty() || ciphertext.size() % aes_block != 0) {
+    return decode_failure(DecodeErrorKind::corrupt, "ciphertext is not a whole number of blocks");
+  }
+  if (ciphertext.size() > INT_MAX) {
+    return decode_failure(DecodeErrorKind::too_large, "ciphertext too large");
+  }
+  CipherContext context(EVP_CIPHER_CTX_new());
+  if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, aes_key.data(),
+                                     as_uchar(iv.data())) != 1) {
+    return decode_failure(DecodeErrorKind::decryption_failed, "cannot set up AES");
+  }
+  ByteBuffer plain(ciphertext.size() + aes_block);
+  int written = 0;
+  int final_written = 0;
+  if (EVP_DecryptUpdate(context.get(), as_uchar(plain.span().data()), &written,
+                        as_uchar(ciphertext.data()), static_cast<int>(ciphertext.size())) != 1 ||
+      EVP_DecryptFinal_ex(context.get(), as_uchar(plain.span().data()) + written, &final_written) !=
+          1) {
+    return decode_failure(DecodeErrorKind::decryption_failed, "bad padding after decryption");
+  }
+  plain.shrink(static_cast<std::size_t>(written) + static_cast<std::size_t>(final_written));
+  return plain;
+}
+
+Decoded<ByteBuffer> inflate_exactly(std::span<const std::byte> compressed,
+                                    std::size_t expected_size) {
+  if (expected_size > max_payload_bytes || expected_size / max_inflate_ratio > compressed.size()) {
+    return decode_failure(DecodeErrorKind::too_large, "size field too large");
+  }
+  ByteBuffer payload(expected_size);
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) {
+    return decode_failure(DecodeErrorKind::internal, "cannot set up zlib");
+  }
+  const std::unique_ptr<z_stream, InflateEnd> stream_guard(&stream);
+  stream.next_in = const_cast<Bytef*>(as_uchar(compressed.data()));
+  stream.avail_in = static_cast<uInt>(compressed.size());
+  // One spare byte: a stream that would inflate past the size field fills it and is refused.
+  ByteBuffer spare(1);
+  stream.next_out = as_uchar(payload.span().data());
+  stream.avail_out = static_cast<uInt>(expected_size);
+  int result = inflate(&stream, Z_FINISH);
+  if (result != Z_STREAM_END && stream.avail_out == 0) {
+    stream.next_out = as_uchar(spare.span().data());
+    stream.avail_out = 1;
+    result = inflate(&stream, Z_FINISH);
+  }
+  if (result != Z_STREAM_END) {
+    return decode_failure(DecodeErrorKind::inflate_failed,
+                          stream.total_out > expected_size ? "payload longer than its size field"
+                                                           : "broken or truncated zlib stream");
+  }
+  if (stream.total_out != expected_size) {
+    return decode_failure(DecodeErrorKind::inflate_failed, "payload shorter than its size field");
+  }
+  if (stream.avail_in != 0) {
+    return decode_failure(DecodeErrorKind::inflate_failed, "bytes after the zlib stream");
+  }
+  return payload;
+}
+
+}  // namespace
+
+Decoded<ByteBuffer> decrypt_encrypted_form(std::span<const std::byte> file) {
+  ByteReader reader(file);
+  if (const auto header = reader.read_bytes(magic_and_hmac); !header) {
+    return std::unexpected(header.error());
+  }
+  const auto iv = reader.read_bytes(aes_block);
+  if (!iv) return std::unexpected(iv.error());
+  const auto payload_size = reader.read_u32_le();
+  if (!payload_size) return std::unexpected(payload_size.error());
+  const auto ciphertext = reader.read_bytes(reader.remaining());
+  if (!ciphertext) return std::unexpected(ciphertext.error());
+
+  const auto compressed = decrypt(*iv, *ciphertext);
+  if (!compressed) return std::unexpected(compressed.error());
+  return inflate_exactly(compressed->span(), *payload_size);
+}
+
+}  // namespace sii

@@ -1,0 +1,109 @@
+// The library's C surface. Nothing may escape these functions but a status: the library
+// runs inside the caller's process.
+
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "decode_pipeline.hpp"
+#include "sii_decrypt.h"
+#include "stored_form.hpp"
+
+namespace {
+
+using sii::ChunkedText;
+using sii::DecodeErrorKind;
+
+enum class Entry { decrypt_and_decode, decode };
+
+// The caller asks for the size first and then for the text of the same input; the text
+// of the first call is kept for the second so the file is decoded once. It is matched by
+// entry point, address, size and content, so any other call sees a fresh decode.
+struct CachedText {
+  Entry entry;
+  const std::uint8_t* input;
+  std::vector<std::byte> input_copy;
+  ChunkedText text;
+};
+
+std::mutex cache_mutex;
+std::optional<CachedText> cache;
+
+constexpr std::int32_t status_of(DecodeErrorKind kind) { return static_cast<std::int32_t>(kind); }
+
+bool cache_holds(Entry entry, const std::uint8_t* input, std::span<const std::byte> bytes) {
+  return cache && cache->entry == entry && cache->input == input &&
+         cache->input_copy.size() == bytes.size() &&
+         (bytes.empty() || std::memcmp(cache->input_copy.data(), bytes.data(), bytes.size()) == 0);
+}
+
+sii::Decoded<ChunkedText> decode(Entry entry, std::span<const std::byte> bytes) {
+  return entry == Entry::decrypt_and_decode ? sii::decode_encrypted_file(bytes)
+                                            : sii::decode_unencrypted_file(bytes);
+}
+
+std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t input_size,
+                         std::uint8_t* output, std::uint32_t* output_size) noexcept {
+  try {
+    if (output_size == nullptr || (input == nullptr && input_size != 0)) {
+      return status_of(DecodeErrorKind::bad_arguments);
+    }
+    const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(input), input_size);
+    const std::lock_guard lock(cache_mutex);
+    if (!cache_holds(entry, input, bytes)) {
+      cache.reset();
+      auto text = decode(entry, bytes);
+      if (!text) return status_of(text.error().kind);
+      cache.emplace(CachedText{entry, input, {bytes.begin(), bytes.end()}, std::move(*text)});
+    }
+    const std::size_t size = cache->text.size();
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+      cache.reset();
+      return status_of(DecodeErrorKind::too_large);
+    }
+    const std::uint32_t needed = static_cast<std::uint32_t>(size);
+    if (output == nullptr) {
+      *output_size = needed;
+      return 0;
+    }
+    if (*output_size < needed) {
+      *output_size = needed;
+      return status_of(DecodeErrorKind::output_too_small);
+    }
+    cache->text.copy_to(std::span(reinterpret_cast<std::byte*>(output), needed));
+    *output_size = needed;
+    cache.reset();  // the text is delivered; keep no copy of it
+    return 0;
+  } catch (...) {
+    return status_of(DecodeErrorKind::internal);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t GetMemoryFormat(const uint8_t* input, uint32_t input_size) noexcept {
+  try {
+    if (input == nullptr) return sii::format_code(sii::StoredForm::unknown);
+    return sii::format_code(
+        sii::detect_stored_form(std::span(reinterpret_cast<const std::byte*>(input), input_size)));
+  } catch (...) {
+    return sii::format_code(sii::StoredForm::unknown);
+  }
+}
+
+int32_t DecryptAndDecodeMemory(const uint8_t* input, uint32_t input_size, uint8_t* output,
+                               uint32_t* output_size) noexcept {
+  return run_decoder(Entry::decrypt_and_decode, input, input_size, output, output_size);
+}
+
+int32_t DecodeMemory(const uint8_t* input, uint32_t input_size, uint8_t* output,
+                     uint32_t* output_size) noexcept {
+  return run_decoder(Entry::decode, input, input_size, output, output_size);
+}
+
+}  // extern "C"

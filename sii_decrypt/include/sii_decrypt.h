@@ -1,0 +1,30 @@
+#pragma once
+
+// The three exports of the SII decoding library, with C linkage.
+// GetMemoryFormat answers 1 (SII text), 2 (encrypted, for DecryptAndDecodeMemory),
+// 4 (binary or 3nK, for DecodeMemory) or 10 (unknown or too short).
+// The decoding calls answer 0 on success; with a null output they only report the size
+// the text needs through output_size.
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define SII_DECRYPT_NOEXCEPT noexcept
+extern "C" {
+#else
+#define SII_DECRYPT_NOEXCEPT
+#endif
+
+#define SII_DECRYPT_EXPORT __attribute__((visibility("default")))
+
+SII_DECRYPT_EXPORT int32_t GetMemoryFormat(const uint8_t* input,
+                                           uint32_t input_size) SII_DECRYPT_NOEXCEPT;
+SII_DECRYPT_EXPORT int32_t DecryptAndDecodeMemory(const uint8_t* input, uint32_t input_size,
+                                                  uint8_t* output,
+                                                  uint32_t* output_size) SII_DECRYPT_NOEXCEPT;
+SII_DECRYPT_EXPORT int32_t DecodeMemory(const uint8_t* input, uint32_t input_size, uint8_t* output,
+                                        uint32_t* output_size) SII_DECRYPT_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif

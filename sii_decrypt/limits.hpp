@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+namespace sii {
+
+// Caps on sizes taken from a file, checked before anything of that size is allocated.
+// Real saves inflate to tens of megabytes and their text is a few times larger.
+inline constexpr std::size_t max_payload_bytes = std::size_t{512} << 20;
+inline constexpr std::size_t max_text_bytes = std::size_t{1} << 30;
+
+// Deflate cannot compress better than about 1032:1, so a size field above that ratio to the
+// compressed length is a lie.
+inline constexpr std::size_t max_inflate_ratio = 1032;
+
+// Each byte of binary data becomes at most a few dozen bytes of text in real files (a
+// one-byte bool under a long field name); this bound keeps a crafted file with huge
+// names and long arrays from producing gigabytes.
+inline constexpr std::size_t max_text_per_binary_byte = 64;
+inline constexpr std::size_t text_allowance_bytes = std::size_t{1} << 20;
+
+}  // namespace sii

@@ -1,0 +1,68 @@
+#include "detector/player_vehicles.hpp"
+
+#include <algorithm>
+
+#include "utils/line_scan.hpp"
+
+namespace {
+
+bool holds_brace(std::string_view line) { return line.find('{') != std::string_view::npos; }
+
+void append_new(std::vector<std::string>& ids, std::string_view id) {
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.emplace_back(id);
+}
+
+void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found) {
+  bool in_block = false;
+  std::optional<std::string_view> trailer;
+  bool attached = false;
+  for_each_trimmed_line(text, [&](std::string_view line) {
+    if (line.starts_with("player_vehicles :")) {
+      in_block = true;
+      trailer.reset();
+      attached = false;
+      return true;
+    }
+    if (!in_block) return true;
+    if (line == "}") {
+      in_block = false;
+      if (attached && trailer) append_new(found.trailer_ids, *trailer);
+    } else if (line.starts_with("vehicle:") && !holds_brace(line)) {
+      if (const auto value = attribute_value(line); value && !found.truck_id) {
+        found.truck_id = std::string(*value);
+      }
+    } else if (line.starts_with("trailer:") && !holds_brace(line)) {
+      if (const auto value = attribute_value(line)) trailer = value;
+    } else if (line.starts_with("stored_trailer_attached:")) {
+      attached = line.find("true") != std::string_view::npos;
+    }
+    return true;
+  });
+}
+
+void scan_economy_unit(std::string_view text, PlayerVehicles& found) {
+  bool in_economy = false;
+  for_each_trimmed_line(text, [&](std::string_view line) {
+    if (line.starts_with("economy :") && holds_brace(line)) {
+      in_economy = true;
+      return true;
+    }
+    if (!in_economy) return true;
+    if (line == "}") return false;
+    if (line.starts_with("vehicle:") && !holds_brace(line)) {
+      if (const auto value = attribute_value(line)) found.truck_id = std::string(*value);
+    } else if (line.starts_with("assigned_trailer:") && !holds_brace(line)) {
+      if (const auto value = attribute_value(line)) append_new(found.trailer_ids, *value);
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+PlayerVehicles scan_player_vehicles(std::string_view text) {
+  PlayerVehicles found;
+  scan_player_vehicles_units(text, found);
+  if (!found.truck_id) scan_economy_unit(text, found);
+  return found;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+// Assigned vehicles first; both groups keep their order.
+template <class Vehicle>
+void sort_assigned_first(std::vector<Vehicle>& vehicles) {
+  std::stable_sort(vehicles.begin(), vehicles.end(), [](const Vehicle& a, const Vehicle& b) {
+    return a.is_assigned && !b.is_assigned;
+  });
+}

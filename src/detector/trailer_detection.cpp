@@ -1,0 +1,117 @@
+#include "detector/trailer_detection.hpp"
+
+#include <algorithm>
+
+#include "detector/player_vehicles.hpp"
+#include "detector/sort_assigned_first.hpp"
+#include "detector/truck_detection.hpp"
+#include "utils/decimal.hpp"
+#include "utils/regex.hpp"
+#include "utils/text_join.hpp"
+#include "utils/unit_block.hpp"
+
+namespace {
+
+bool contains(const std::vector<std::string>& ids, std::string_view id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The ids of the player unit's "trailers[...]" lines, up to its count (at least one).
+std::vector<std::string> listed_trailer_ids(std::string_view player_block) {
+  std::uint64_t limit = 0;
+  if (const auto count = fixed_regex(R"(trailers:\s+(\d+))").find(player_block)) {
+    limit = read_u64_or_zero(count->text(1));
+  }
+  std::vector<std::string> ids;
+  fixed_regex(R"(trailers\[\d+\]: ([^ \r\n]*))")
+      .for_each_match(player_block, [&](const Regex::Match& match) {
+        const std::string_view id = match.text(1);
+        if (id == "null" || contains(ids, id)) return true;
+        ids.emplace_back(id);
+        return ids.size() < limit;
+      });
+  return ids;
+}
+
+// Axle count and body type from the trailer's definition unit.
+void read_trailer_definition(const UnitLookup& save, std::string_view trailer_block,
+                             FleetTrailer& trailer) {
+  trailer.axles = 0;
+  trailer.body_type = "unknown";
+  const auto definition_id = fixed_regex(R"(trailer_definition: ([^ \r\n]*))").find(trailer_block);
+  if (!definition_id) return;
+  const auto definition = find_unit_block(save, UnitKind::trailer_def, definition_id->text(1));
+  if (!definition) return;
+  if (const auto axles = fixed_regex(R"(axles:\s+(\d+))").find(*definition)) {
+    trailer.axles = read_u32_or_zero(axles->text(1));
+  }
+  if (const auto body = fixed_regex(R"(body_type:\s+(\w+))").find(*definition)) {
+    trailer.body_type = body->text(1);
+  }
+}
+
+}  // namespace
+
+FleetResponse scan_fleet(const UnitLookup& save) {
+  FleetResponse response;
+  response.logs.emplace_back("Escaneando flota completa v1.60+...");
+  TruckListResponse trucks = detect_trucks(save);
+  FleetResponse trailers = detect_trailers(save);
+  response.trucks = std::move(trucks.trucks);
+  response.trailers = std::move(trailers.trailers);
+  for (auto* logs : {&trucks.logs, &trailers.logs}) {
+    std::move(logs->begin(), logs->end(), std::back_inserter(response.logs));
+  }
+  return response;
+}
+
+FleetResponse scan_fleet(std::string_view text) { return scan_fleet(UnitIndex(text)); }
+
+FleetResponse detect_trailers(const UnitLookup& save) {
+  FleetResponse response;
+  response.logs.emplace_back("Detectando trailers v1.60+...");
+  const PlayerVehicles player = scan_player_vehicles(save.text());
+  const auto player_header =
+      fixed_regex(R"((?m)^player : _nameless\.\S+ \{)", {.jit = true}).find(save.text());
+  if (!player_header) return response;
+  const auto player_block = extract_unit_block(save.text(), player_header->start());
+  if (!player_block) return response;
+
+  std::vector<std::string> ids = listed_trailer_ids(*player_block);
+  for (const auto& hooked : player.trailer_ids) {
+    if (contains(ids, hooked)) continue;
+    response.logs.push_back(
+        join_text("[INFO] Job trailer detected (", hooked, "). Adding to list."));
+    ids.push_back(hooked);
+  }
+  for (auto& id : ids) {
+    const auto block = find_unit_block(save, UnitKind::trailer, id);
+    if (!block) continue;
+    FleetTrailer trailer;
+    trailer.license_plate = read_license_plate(*block);
+    auto [brand, model] = trailer_brand_model(save, *block);
+    trailer.brand = std::move(brand);
+    trailer.model = std::move(model);
+    read_trailer_definition(save, *block, trailer);
+    trailer.is_assigned = contains(player.trailer_ids, id);
+    response.logs.push_back(join_text("  -> Trailer: ", trailer.brand, " ", trailer.model, " [",
+                                      trailer.license_plate, "] (", trailer.axles, " axles, ",
+                                      trailer.body_type, ")",
+                                      trailer.is_assigned ? " (Enganchado)" : ""));
+    trailer.id = std::move(id);
+    response.trailers.push_back(std::move(trailer));
+  }
+  sort_assigned_first(response.trailers);
+  return response;
+}
+
+FleetResponse detect_trailers(std::string_view text) { return detect_trailers(UnitIndex(text)); }
+
+BrandModel trailer_brand_model(const UnitLookup& save, std::string_view block) {
+  return vehicle_brand_model(save, block, "/def/vehicle/trailer_owned/", ModelParts::second_only,
+                             {"UNKNOWN", "TRAILER"});
+}
+
+BrandModel trailer_brand_model(std::string_view text, std::string_view block) {
+  return trailer_brand_model(UnitIndex(text), block);
+}

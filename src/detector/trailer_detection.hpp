@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "detector/fleet_records.hpp"
+#include "detector/vehicle_accessories.hpp"
+#include "utils/unit_index.hpp"
+
+// The trucks and the trailers of the save with both scans' logs.
+[[nodiscard]] FleetResponse scan_fleet(const UnitLookup& save);
+[[nodiscard]] FleetResponse scan_fleet(std::string_view text);
+
+// The trailers the player unit lists plus the hooked ones, assigned first; `trucks` is empty.
+[[nodiscard]] FleetResponse detect_trailers(const UnitLookup& save);
+[[nodiscard]] FleetResponse detect_trailers(std::string_view text);
+
+// Brand and model, upper-cased, from the first accessory with an owned-trailer data path;
+// ("UNKNOWN", "TRAILER") when there is none.
+[[nodiscard]] BrandModel trailer_brand_model(const UnitLookup& save, std::string_view block);
+[[nodiscard]] BrandModel trailer_brand_model(std::string_view text, std::string_view block);

@@ -1,0 +1,90 @@
+#include "detector/truck_detection.hpp"
+
+#include <algorithm>
+
+#include "detector/player_vehicles.hpp"
+#include "detector/sort_assigned_first.hpp"
+#include "utils/decimal.hpp"
+#include "utils/regex.hpp"
+#include "utils/text_join.hpp"
+#include "utils/unicode.hpp"
+
+namespace {
+
+bool contains(const std::vector<std::string>& ids, std::string_view id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The ids of the "trucks[...]" lines from the truck count on, up to the count (at least one).
+std::vector<std::string> listed_truck_ids(std::string_view text) {
+  std::uint64_t limit = 0;
+  std::size_t search_start = 0;
+  if (const auto count = fixed_regex(R"((?m)^\s+trucks:\s+(\d+))", {.jit = true}).find(text)) {
+    limit = read_u64_or_zero(count->text(1));
+    search_start = count->start();
+  }
+  std::vector<std::string> ids;
+  fixed_regex(R"(trucks\[\d+\]: ([^ \r\n]*))", {.jit = true})
+      .for_each_match(
+          text,
+          [&](const Regex::Match& match) {
+            const std::string_view id = match.text(1);
+            if (id == "null" || contains(ids, id)) return true;
+            ids.emplace_back(id);
+            return ids.size() < limit;
+          },
+          search_start);
+  return ids;
+}
+
+}  // namespace
+
+TruckListResponse detect_trucks(const UnitLookup& save) {
+  TruckListResponse response;
+  response.logs.emplace_back("Iniciando detección v1.60+...");
+  const PlayerVehicles player = scan_player_vehicles(save.text());
+  std::vector<std::string> ids = listed_truck_ids(save.text());
+  if (player.truck_id && !contains(ids, *player.truck_id)) {
+    response.logs.push_back(
+        join_text("[INFO] Job truck detected (", *player.truck_id, "). Adding to list."));
+    ids.push_back(*player.truck_id);
+  }
+  for (auto& id : ids) {
+    const auto block = find_unit_block(save, UnitKind::vehicle, id);
+    if (!block) continue;
+    FleetTruck truck;
+    truck.license_plate = read_license_plate(*block);
+    auto [brand, model] = truck_brand_model(save, *block);
+    truck.brand = std::move(brand);
+    truck.model = std::move(model);
+    truck.is_assigned = player.truck_id == id;
+    response.logs.push_back(join_text("  -> Detectado: ", truck.brand, " ", truck.model, " [",
+                                      truck.license_plate, "]",
+                                      truck.is_assigned ? " (Conduciendo)" : ""));
+    truck.id = std::move(id);
+    response.trucks.push_back(std::move(truck));
+  }
+  sort_assigned_first(response.trucks);
+  return response;
+}
+
+TruckListResponse detect_trucks(std::string_view text) { return detect_trucks(UnitIndex(text)); }
+
+std::string read_license_plate(std::string_view block) {
+  const auto match = fixed_regex(R"re(license_plate: "([^"]*)")re").find(block);
+  if (!match) return "---";
+  const std::string_view value = match->text(1);
+  const std::string untagged =
+      fixed_regex("<[^>]*>").replace_all(value.substr(0, value.find('|')), "");
+  const std::string_view plate = trim_white_space(untagged);
+  return plate.empty() ? "---" : std::string(plate);
+}
+
+BrandModel truck_brand_model(const UnitLookup& save, std::string_view block) {
+  return vehicle_brand_model(save, block, "/def/vehicle/truck/", ModelParts::all_joined,
+                             {"UNKNOWN", "CUSTOM"});
+}
+
+BrandModel truck_brand_model(std::string_view text, std::string_view block) {
+  return truck_brand_model(UnitIndex(text), block);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "detector/fleet_records.hpp"
+#include "detector/vehicle_accessories.hpp"
+#include "utils/unit_index.hpp"
+
+// The player's trucks with plate, brand, model and the driven one first, and the scan's log.
+[[nodiscard]] TruckListResponse detect_trucks(const UnitLookup& save);
+[[nodiscard]] TruckListResponse detect_trucks(std::string_view text);
+
+// A vehicle unit's plate without its "|" suffix and markup tags; "---" when there is none.
+[[nodiscard]] std::string read_license_plate(std::string_view block);
+
+// Brand and model, upper-cased, from the first accessory with a truck data path;
+// ("UNKNOWN", "CUSTOM") when there is none.
+[[nodiscard]] BrandModel truck_brand_model(const UnitLookup& save, std::string_view block);
+[[nodiscard]] BrandModel truck_brand_model(std::string_view text, std::string_view block);

@@ -1,0 +1,61 @@
+#include "detector/vehicle_accessories.hpp"
+
+#include "utils/unicode.hpp"
+
+namespace {
+
+// The piece of `text` before the `index`-th separator (0 = the first piece), if it exists.
+std::optional<std::string_view> piece_at(std::string_view text, char separator, std::size_t index) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < index; ++i) {
+    const std::size_t next = text.find(separator, start);
+    if (next == std::string_view::npos) return std::nullopt;
+    start = next + 1;
+  }
+  return text.substr(start, text.find(separator, start) - start);
+}
+
+}  // namespace
+
+Regex accessory_list_regex() { return fixed_regex(R"(accessories\[\d+\]: ([^ \r\n]*))"); }
+
+std::string next_accessory_id(const Regex::Match& match) { return std::string(match.text(1)); }
+
+std::vector<std::string> accessory_ids(std::string_view unit_block) {
+  std::vector<std::string> ids;
+  accessory_list_regex().for_each_match(unit_block, [&](const Regex::Match& match) {
+    ids.push_back(next_accessory_id(match));
+    return true;
+  });
+  return ids;
+}
+
+std::optional<BrandModel> brand_model_from_data_path(std::string_view data_path,
+                                                     std::string_view marker, ModelParts parts) {
+  if (data_path.find(marker) == std::string_view::npos) return std::nullopt;
+  const auto fifth = piece_at(data_path, '/', 4);
+  if (!fifth) return std::nullopt;
+  const std::size_t dot = fifth->find('.');
+  if (dot == std::string_view::npos) return BrandModel{std::string(*fifth), std::string(*fifth)};
+  const std::string_view rest = fifth->substr(dot + 1);
+  const std::string_view model =
+      parts == ModelParts::all_joined ? rest : rest.substr(0, rest.find('.'));
+  return BrandModel{std::string(fifth->substr(0, dot)), std::string(model)};
+}
+
+BrandModel vehicle_brand_model(const UnitLookup& save, std::string_view block,
+                               std::string_view marker, ModelParts parts,
+                               const BrandModel& fallback) {
+  const Regex ids = accessory_list_regex();
+  std::optional<BrandModel> found;
+  ids.for_each_match(block, [&](const Regex::Match& match) {
+    const auto accessory = find_unit_block(save, UnitKind::accessory, match.text(1));
+    if (!accessory) return true;
+    const auto data_path = fixed_regex(R"re(data_path: "([^"]*)")re").find(*accessory);
+    if (!data_path) return true;
+    found = brand_model_from_data_path(data_path->text(1), marker, parts);
+    return !found;
+  });
+  if (!found) return fallback;
+  return BrandModel{upper_case(found->brand), upper_case(found->model)};
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <bit>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <type_traits>
+
+// A shared object loaded for the life of this value and unloaded again when it ends.
+class DynamicLibrary {
+ public:
+  // Loads the file with every symbol bound at once and none shared with other libraries.
+  // The error is the loader's own text.
+  [[nodiscard]] static std::expected<DynamicLibrary, std::string> open(
+      const std::filesystem::path& path);
+
+  DynamicLibrary(DynamicLibrary&& other) noexcept;
+  DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+  ~DynamicLibrary();
+
+  // The exported function of that name, typed as the caller expects it, or null.
+  template <class Function>
+  requires std::is_function_v<Function>
+  [[nodiscard]] Function* function(const char* name) const {
+    return std::bit_cast<Function*>(symbol(name));
+  }
+
+ private:
+  explicit DynamicLibrary(void* handle) : handle_(handle) {}
+  [[nodiscard]] void* symbol(const char* name) const;
+  void close();
+
+  void* handle_ = nullptr;
+};

@@ -1,0 +1,79 @@
+#include "save_decoder/sii_decoder.hpp"
+
+#include <system_error>
+
+#include "commands/settings/settings_commands.hpp"
+#include "platform/dynamic_library.hpp"
+#include "save_decoder/carried_library.hpp"
+#include "utils/files.hpp"
+#include "utils/unicode.hpp"
+
+namespace {
+
+const std::uint8_t* input_bytes(std::string_view input) {
+  return reinterpret_cast<const std::uint8_t*>(input.data());
+}
+
+// The library takes a 32-bit length: longer inputs are cut to the low 32 bits.
+std::uint32_t input_size(std::string_view input) {
+  return static_cast<std::uint32_t>(input.size());
+}
+
+enum FormatCode : std::int32_t { plain_text = 1, encrypted = 2, encoded = 4 };
+
+}  // namespace
+
+std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode, std::string_view input) {
+  std::uint32_t size = 0;
+  if (decode(input_bytes(input), input_size(input), nullptr, &size) != 0 || size == 0) {
+    return std::nullopt;
+  }
+  std::string output(size, '\0');
+  std::uint32_t written = size;
+  // A failed decoding would leave a buffer of zero bytes, which is valid UTF-8: it must not
+  // pass for a text.
+  if (decode(input_bytes(input), input_size(input), reinterpret_cast<std::uint8_t*>(output.data()),
+             &written) != 0) {
+    return std::nullopt;
+  }
+  if (!is_valid_utf8(output)) return std::nullopt;
+  return output;
+}
+
+std::optional<std::string> decode_sii_file_with_library(
+    const AppHandle& app, const std::filesystem::path& path,
+    std::span<const unsigned char> carried_library) {
+  auto input = read_whole_file(path);
+  if (!input) return std::nullopt;
+  const auto folder = app_data_dir(app);
+  if (!folder) return std::nullopt;
+  std::error_code error;
+  std::filesystem::create_directories(*folder, error);
+  if (error) return std::nullopt;
+  const auto library_path = install_carried_library(*folder, carried_library);
+  if (!library_path) return std::nullopt;
+
+  // Loaded for this one file only; unloaded on every way out.
+  const auto library = DynamicLibrary::open(*library_path);
+  if (!library) return std::nullopt;
+  auto* get_memory_format = library->function<GetMemoryFormatExport>("GetMemoryFormat");
+  if (get_memory_format == nullptr) return std::nullopt;
+
+  const char* export_name = nullptr;
+  switch (get_memory_format(input_bytes(*input), input_size(*input))) {
+    case plain_text:
+      if (!is_valid_utf8(*input)) return std::nullopt;
+      return std::move(*input);
+    case encrypted:
+      export_name = "DecryptAndDecodeMemory";
+      break;
+    case encoded:
+      export_name = "DecodeMemory";
+      break;
+    default:
+      return std::nullopt;
+  }
+  auto* decode = library->function<DecodeMemoryExport>(export_name);
+  if (decode == nullptr) return std::nullopt;
+  return call_sii_decoder(decode, *input);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "main/app_handle.hpp"
+
+// The decoding library's exports, as the program calls them.
+extern "C" {
+// The stored form of the bytes: 1 text, 2 for DecryptAndDecodeMemory, 4 for DecodeMemory.
+using GetMemoryFormatExport = std::int32_t(const std::uint8_t* input, std::uint32_t input_size);
+// DecryptAndDecodeMemory and DecodeMemory: status 0 on success; with a null output only the
+// needed size is written to output_size.
+using DecodeMemoryExport = std::int32_t(const std::uint8_t* input, std::uint32_t input_size,
+                                        std::uint8_t* output, std::uint32_t* output_size);
+}
+
+// The file name of the library in the application-data folder.
+inline constexpr std::string_view sii_library_file_name = "SII_Decrypt.dll";
+
+// Runs one decoding export: a size query, then the decoding into a buffer of that size.
+// The text when both calls succeed and the output is UTF-8, else nothing.
+[[nodiscard]] std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode,
+                                                          std::string_view input);
+
+// decode_sii_file with the carried library given by the caller.
+[[nodiscard]] std::optional<std::string> decode_sii_file_with_library(
+    const AppHandle& app, const std::filesystem::path& path,
+    std::span<const unsigned char> carried_library);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A compiled PCRE2 pattern in UTF + UCP mode: "\s", "\d", "\w" and "\S" have their Unicode
+// meanings, "^" in "(?m)" mode matches after every "\n", offsets are byte offsets. Subjects
+// that are not valid UTF-8 are searched as well; invalid sequences simply match nothing.
+struct RegexOptions {
+  // Machine-code compilation: worth it only for searches over a whole save.
+  bool jit = false;
+};
+
+class Regex {
+ public:
+  // One match: the byte ranges of the whole match (group 0) and of each capture group.
+  class Match {
+   public:
+    [[nodiscard]] std::size_t start() const { return ranges_[0].first; }
+    [[nodiscard]] std::size_t end() const { return ranges_[0].second; }
+    // The group's text, or nothing when the group did not take part in the match.
+    [[nodiscard]] std::optional<std::string_view> group(std::size_t index) const;
+    // The group's text, empty when the group did not take part.
+    [[nodiscard]] std::string_view text(std::size_t index) const {
+      return group(index).value_or(std::string_view{});
+    }
+
+   private:
+    friend class Regex;
+    std::string_view subject_;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+  };
+
+  // Nothing when the pattern does not compile.
+  [[nodiscard]] static std::optional<Regex> compile(std::string_view pattern,
+                                                    RegexOptions options = {});
+
+  Regex(Regex&&) noexcept;
+  Regex& operator=(Regex&&) noexcept;
+  ~Regex();
+
+  // The first match that starts at or after `start` (a byte offset on a character boundary).
+  // "^" still sees the whole subject, so a line start is a line start of the subject.
+  [[nodiscard]] std::optional<Match> find(std::string_view subject, std::size_t start = 0) const;
+
+  // Calls `visit(match)` for every match in text order until it returns false.
+  template <class Visit>
+  void for_each_match(std::string_view subject, Visit&& visit, std::size_t start = 0) const {
+    while (start <= subject.size()) {
+      auto match = find(subject, start);
+      if (!match) return;
+      if (!visit(*match)) return;
+      start = match->end() > match->start() ? match->end()
+                                            : next_start_after_empty(subject, match->end());
+    }
+  }
+
+  // The subject with every match replaced by `replacement` (taken literally).
+  [[nodiscard]] std::string replace_all(std::string_view subject,
+                                        std::string_view replacement) const;
+
+ private:
+  struct Compiled;
+  explicit Regex(std::unique_ptr<Compiled> compiled);
+  static std::size_t next_start_after_empty(std::string_view subject, std::size_t offset);
+
+  std::unique_ptr<Compiled> compiled_;
+};
+
+// The text with a backslash before every ASCII punctuation character, so that it matches
+// only itself when it is put into a pattern.
+[[nodiscard]] std::string escape_pattern_text(std::string_view text);
+
+// Compiles a pattern the program writes itself. Such patterns always compile; a failure is a
+// programming error and aborts.
+[[nodiscard]] Regex fixed_regex(std::string_view pattern, RegexOptions options = {});

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// The unit types that the vehicle scans look up by id. `accessory` stands for every type
+// made of lower-case ASCII letters and "_" that ends in "_accessory".
+enum class UnitKind { vehicle, trailer, trailer_def, accessory };
+
+// Where a unit header stands in the save text.
+struct UnitHeader {
+  std::size_t offset = 0;      // byte offset of the header's first character (a line start)
+  std::string_view unit_type;  // the header's unit type, a view into the save text
+
+  bool operator==(const UnitHeader&) const = default;
+};
+
+// The pattern that finds a unit by id: its header at a line start, the id escaped.
+[[nodiscard]] std::string unit_lookup_pattern(UnitKind kind, std::string_view id);
+
+// The first match of `unit_lookup_pattern` in the text, searched from the start.
+[[nodiscard]] std::optional<UnitHeader> find_unit_by_pattern(std::string_view text, UnitKind kind,
+                                                             std::string_view id);
+
+// Answers unit lookups by id over one save text.
+class UnitLookup {
+ public:
+  virtual ~UnitLookup() = default;
+  [[nodiscard]] virtual std::string_view text() const = 0;
+  // Exactly the first match of `unit_lookup_pattern(kind, id)` in the text.
+  [[nodiscard]] virtual std::optional<UnitHeader> find(UnitKind kind,
+                                                       std::string_view id) const = 0;
+};
+
+// The unit's block (`extract_unit_block` from its header), or nothing.
+[[nodiscard]] std::optional<std::string> find_unit_block(const UnitLookup& save, UnitKind kind,
+                                                         std::string_view id);
+
+// The first header at a line start for each (kind, id), found in one pass over the text when
+// it is built. The text must outlive the index. Built per command; nothing is kept beyond it.
+class UnitIndex final : public UnitLookup {
+ public:
+  explicit UnitIndex(std::string_view text);
+
+  [[nodiscard]] std::string_view text() const override { return text_; }
+  [[nodiscard]] std::optional<UnitHeader> find(UnitKind kind, std::string_view id) const override;
+
+ private:
+  void index_line(std::size_t line_start, std::size_t line_end);
+
+  std::string_view text_;
+  // Keys are views of the ids in the text.
+  std::array<std::unordered_map<std::string_view, UnitHeader>, 4> headers_;
+};

@@ -1,0 +1,216 @@
+// The exports on text, encrypted and 3nK input, bad arguments and the size-query cache.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "decode_calls.hpp"
+
+namespace sii_test {
+namespace {
+
+constexpr std::int32_t wrong_form = 1;
+constexpr std::int32_t truncated = 2;
+constexpr std::int32_t corrupt = 3;
+constexpr std::int32_t too_large = 4;
+constexpr std::int32_t decryption_failed = 5;
+constexpr std::int32_t inflate_failed = 6;
+constexpr std::int32_t output_too_small = 7;
+constexpr std::int32_t bad_arguments = 8;
+
+const std::string small_text = "SiiNunit\n{\nsave_container : _nameless.1 {\n name: x\n}\n\n}\n";
+
+TEST(GetMemoryFormat, TellsTheFormsApart) {
+  const struct {
+    std::string input;
+    std::int32_t code;
+  } cases[] = {
+      {"SiiNunit\n{\n}\n", 1},
+      {"\xEF\xBB\xBF \r\n\tSiiNunit", 1},
+      {"  \nSiiNunit", 1},
+      {"ScsC", 2},
+      {"ScsC and more", 2},
+      {"BSII\x02\0\0\0", 4},
+      {std::string("3nK\x01\0\x05", 6), 4},
+      {"3nK\x02", 10},
+      {"SiiN", 10},
+      {"siinunit", 10},
+      {"Sc", 10},
+      {"BSI", 10},
+      {"", 10},
+      {"\xEF\xBB\xBF", 10},
+      {"hello world", 10},
+  };
+  for (const auto& c : cases) {
+    const Bytes bytes = to_bytes(c.input);
+    EXPECT_EQ(GetMemoryFormat(bytes.data(), static_cast<std::uint32_t>(bytes.size())), c.code)
+        << c.input;
+  }
+  EXPECT_EQ(GetMemoryFormat(nullptr, 0), 10);
+  EXPECT_EQ(GetMemoryFormat(nullptr, 100), 10);
+}
+
+TEST(DecryptAndDecodeMemory, EncryptedTextComesOutAsItStands) {
+  const DecodeResult result = decode_with(DecryptAndDecodeMemory, encrypt(to_bytes(small_text)));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.text, small_text);
+}
+
+TEST(DecryptAndDecodeMemory, RealInfoFilesDecodeToText) {
+  const struct {
+    const char* file;
+    const char* expected_line;
+  } cases[] = {
+      {"ets2-2018-v2/info.sii", " name: Mastodonte\r\n"},  // the game wrote CR LF here
+      {"ats-2018-v2/info.sii", "save_container : "},
+  };
+  for (const auto& c : cases) {
+    const Bytes file = read_fixture(c.file);
+    ASSERT_FALSE(file.empty()) << c.file;
+    EXPECT_EQ(GetMemoryFormat(file.data(), static_cast<std::uint32_t>(file.size())), 2);
+    const DecodeResult result = decode_with(DecryptAndDecodeMemory, file);
+    ASSERT_EQ(result.status, 0) << c.file;
+    EXPECT_TRUE(result.text.starts_with("SiiNunit")) << result.text;
+    EXPECT_NE(result.text.find(c.expected_line), std::string::npos) << result.text;
+    EXPECT_EQ(result.text.find('\0'), std::string::npos);
+  }
+}
+
+TEST(DecryptAndDecodeMemory, RefusesBrokenEncryptedFiles) {
+  const Bytes text = to_bytes(small_text);
+  const Bytes good = encrypt(text);
+  Bytes odd_length = good;
+  odd_length.pop_back();
+  Bytes header_only(good.begin(), good.begin() + 56);
+  Bytes cut_in_header(good.begin(), good.begin() + 40);
+  Bytes garbled = good;
+  garbled[60] ^= 0x55;  // the first plaintext block, with the zlib header, turns to noise
+  const auto with = [&](auto change) {
+    EncryptOptions options;
+    change(options);
+    return encrypt(text, options);
+  };
+  const auto length = static_cast<std::int64_t>(text.size());
+
+  const struct {
+    const char* name;
+    Bytes input;
+    std::int32_t status;
+  } cases[] = {
+      {"size field one short", with([&](EncryptOptions& o) { o.size_field = length - 1; }),
+       inflate_failed},
+      {"size field one long", with([&](EncryptOptions& o) { o.size_field = length + 1; }),
+       inflate_failed},
+      {"size field beyond any deflate ratio",
+       with([](EncryptOptions& o) { o.size_field = 0x7fffffff; }), too_large},
+      {"bad padding", with([](EncryptOptions& o) { o.break_padding = true; }), decryption_failed},
+      {"bytes after the zlib stream", with([](EncryptOptions& o) {
+         o.trailing_after_stream = {1, 2, 3};
+       }),
+       inflate_failed},
+      {"ciphertext not whole blocks", odd_length, corrupt},
+      {"no ciphertext", header_only, corrupt},
+      {"cut inside the header", cut_in_header, truncated},
+      {"garbled ciphertext", garbled, inflate_failed},
+      {"payload neither text nor binary", encrypt(to_bytes("just some words")), wrong_form},
+      {"not encrypted at all", text, wrong_form},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_with(DecryptAndDecodeMemory, c.input).status, c.status) << c.name;
+  }
+}
+
+TEST(DecodeMemory, ThreeNkTestVector) {
+  const Bytes file = {0x33, 0x6E, 0x4B, 0x01, 0x00, 0x48, 0xC7, 0xEB,
+                      0x95, 0xAB, 0x7C, 0x0A, 0x7F, 0x5C, 0x41, 0x28};
+  const DecodeResult result = decode_with(DecodeMemory, file);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.text, "727 (wysi)");
+}
+
+TEST(DecodeMemory, ThreeNkRoundTripsEverySeed) {
+  std::string text = small_text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>(i);  // longer than the key table
+  for (const std::uint8_t seed : {0, 1, 0x48, 0xFF}) {
+    const DecodeResult result = decode_with(DecodeMemory, encode_three_nk(text, seed));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.text, text) << int(seed);
+  }
+  const DecodeResult inside =
+      decode_with(DecryptAndDecodeMemory, encrypt(encode_three_nk(text, 7)));
+  EXPECT_EQ(inside.status, 0);
+  EXPECT_EQ(inside.text, text);
+}
+
+TEST(DecodeMemory, RefusesFormsItDoesNotDecode) {
+  EXPECT_EQ(decode_with(DecodeMemory, to_bytes(small_text)).status, wrong_form);
+  EXPECT_EQ(decode_with(DecodeMemory, encrypt(to_bytes(small_text))).status, wrong_form);
+  EXPECT_EQ(decode_with(DecodeMemory, to_bytes("3nK\x01")).status, truncated);
+  EXPECT_EQ(decode_with(DecodeMemory, Bytes{}).status, wrong_form);
+}
+
+TEST(Exports, BadArgumentsAndSmallBuffers) {
+  const Bytes file = encrypt(to_bytes(small_text));
+  const auto size = static_cast<std::uint32_t>(file.size());
+  EXPECT_EQ(DecryptAndDecodeMemory(file.data(), size, nullptr, nullptr), bad_arguments);
+  std::uint32_t needed = 0;
+  EXPECT_EQ(DecryptAndDecodeMemory(nullptr, size, nullptr, &needed), bad_arguments);
+  EXPECT_EQ(DecodeMemory(nullptr, 4, nullptr, &needed), bad_arguments);
+
+  std::vector<std::uint8_t> buffer(small_text.size() - 1, 0);
+  std::uint32_t buffer_size = static_cast<std::uint32_t>(buffer.size());
+  EXPECT_EQ(DecryptAndDecodeMemory(file.data(), size, buffer.data(), &buffer_size),
+            output_too_small);
+  EXPECT_EQ(buffer_size, small_text.size());
+  EXPECT_EQ(buffer, std::vector<std::uint8_t>(buffer.size(), 0));  // nothing half-written
+}
+
+// The size query keeps its text for the next call; these orders must still be right.
+TEST(Exports, KeptTextNeverAnswersAnotherInput) {
+  std::string other_text = small_text;
+  other_text[other_text.find("name: x") + 6] = 'y';
+  Bytes file = encrypt(to_bytes(small_text));
+  const Bytes other = encrypt(to_bytes(other_text));
+  ASSERT_EQ(file.size(), other.size());  // same length, so only the content tells them apart
+  const auto size = static_cast<std::uint32_t>(file.size());
+
+  // A buffer without a size query first.
+  std::string text(small_text.size(), '\0');
+  std::uint32_t text_size = static_cast<std::uint32_t>(text.size());
+  EXPECT_EQ(DecryptAndDecodeMemory(file.data(), size, reinterpret_cast<std::uint8_t*>(text.data()),
+                                   &text_size),
+            0);
+  EXPECT_EQ(text, small_text);
+
+  // Size query on one content, then the same buffer holds another content.
+  std::uint32_t needed = 0;
+  ASSERT_EQ(DecryptAndDecodeMemory(file.data(), size, nullptr, &needed), 0);
+  EXPECT_EQ(needed, small_text.size());
+  file = other;  // same length: the vector keeps its storage, so the address is the same
+  std::string second(other_text.size(), '\0');
+  needed = static_cast<std::uint32_t>(second.size());
+  EXPECT_EQ(DecryptAndDecodeMemory(file.data(), size,
+                                   reinterpret_cast<std::uint8_t*>(second.data()), &needed),
+            0);
+  EXPECT_EQ(second, other_text);
+
+  // Size query through one export, decoding through the other.
+  const Bytes three_nk = encode_three_nk(small_text, 3);
+  needed = 0;
+  ASSERT_EQ(
+      DecodeMemory(three_nk.data(), static_cast<std::uint32_t>(three_nk.size()), nullptr, &needed),
+      0);
+  EXPECT_EQ(DecryptAndDecodeMemory(three_nk.data(), static_cast<std::uint32_t>(three_nk.size()),
+                                   nullptr, &needed),
+            wrong_form);
+
+  // Two size queries in a row, then both decodes.
+  const DecodeResult a = decode_with(DecryptAndDecodeMemory, other);
+  const DecodeResult b = decode_with(DecodeMemory, three_nk);
+  EXPECT_EQ(a.text, other_text);
+  EXPECT_EQ(b.text, small_text);
+}
+
+}  // namespace
+}  // namespace sii_test

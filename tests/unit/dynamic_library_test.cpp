@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "platform/dynamic_library.hpp"
+#include "process_maps.hpp"
+#include "save_decoder/sii_decoder.hpp"
+
+namespace {
+
+TEST(DynamicLibrary, LooksUpExportsAndUnloadsWhenDropped) {
+  const std::filesystem::path path = QH_FAKE_SII_DECODER_WITHOUT_DECODE_PATH;
+  {
+    auto library = DynamicLibrary::open(path);
+    ASSERT_TRUE(library) << library.error();
+    EXPECT_TRUE(is_mapped_in_process(path));
+    auto* get_memory_format = library->function<GetMemoryFormatExport>("GetMemoryFormat");
+    ASSERT_NE(get_memory_format, nullptr);
+    EXPECT_EQ(get_memory_format(reinterpret_cast<const std::uint8_t*>("4"), 1), 4);
+    EXPECT_EQ(library->function<DecodeMemoryExport>("DecodeMemory"), nullptr);
+    EXPECT_EQ(library->function<DecodeMemoryExport>("getmemoryformat"), nullptr);
+
+    // A moved-from value no longer owns the library; the new owner still does.
+    DynamicLibrary moved = std::move(*library);
+    EXPECT_NE(moved.function<GetMemoryFormatExport>("GetMemoryFormat"), nullptr);
+    EXPECT_TRUE(is_mapped_in_process(path));
+  }
+  EXPECT_FALSE(is_mapped_in_process(path));
+}
+
+TEST(DynamicLibrary, ReportsFilesThatDoNotLoad) {
+  const auto missing = DynamicLibrary::open("/nonexistent/library.so");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("/nonexistent/library.so"), std::string::npos);
+  EXPECT_FALSE(DynamicLibrary::open(QH_FIXTURES_DIR "/README.md"));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "process_maps.hpp"
+#include "save_decoder/sii_decoder.hpp"
+#include "temp_home.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A library's bytes as the program would carry them.
+struct CarriedLibrary {
+  explicit CarriedLibrary(const fs::path& file) : bytes(read_text_file(file)) {}
+  std::span<const unsigned char> span() const {
+    return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+  }
+  std::string bytes;
+};
+
+class SiiDecoderTest : public ::testing::Test {
+ protected:
+  std::optional<std::string> decode_text(std::string_view content, const CarriedLibrary& library) {
+    const auto file = input_dir.path() / "game.sii";
+    write_text_file(file, content);
+    return decode_sii_file_with_library(AppHandle{}, file, library.span());
+  }
+  fs::path library_file() const { return home.app_data() / "SII_Decrypt.dll"; }
+
+  TempDataHome home;
+  TempDir input_dir;
+  CarriedLibrary fake{QH_FAKE_SII_DECODER_PATH};
+};
+
+TEST_F(SiiDecoderTest, ActsOnTheFormatCodeAndUnloadsTheLibraryAfterEveryOutcome) {
+  struct Case {
+    std::string input;
+    std::optional<std::string> text;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},                                    // code 1: an empty file is the empty text
+      {"1SiiNunit\n{\n}\n", "1SiiNunit\n{\n}\n"},  // code 1: the bytes are the text
+      {"1\xc3\xa3", "1\xc3\xa3"},
+      {"1\xff", std::nullopt},  // code 1, not UTF-8
+      {"0x", std::nullopt},
+      {"3x", std::nullopt},
+      {"5x", std::nullopt},
+      {"x", std::nullopt},  // the library's "unknown"
+      {"2abc", "decrypted:2abc"},
+      {"4abc", "decoded:4abc"},
+      {"2z", std::nullopt},  // size query: status 0, size 0
+      {"4s", std::nullopt},  // size query: non-zero status, a size reported anyway
+      {"2u", std::nullopt},  // output not UTF-8
+      {"4f", std::nullopt},  // the decoding call itself fails
+  };
+  for (const auto& [input, text] : cases) {
+    SCOPED_TRACE(testing::PrintToString(input));
+    EXPECT_EQ(decode_text(input, fake), text);
+    EXPECT_EQ(read_text_file(library_file()), fake.bytes);
+    EXPECT_FALSE(is_mapped_in_process(library_file()));
+  }
+}
+
+TEST_F(SiiDecoderTest, AFileThatCannotBeReadTouchesNothing) {
+  EXPECT_EQ(
+      decode_sii_file_with_library(AppHandle{}, input_dir.path() / "missing.sii", fake.span()),
+      std::nullopt);
+  EXPECT_EQ(decode_sii_file_with_library(AppHandle{}, input_dir.path(), fake.span()), std::nullopt);
+  EXPECT_FALSE(fs::exists(home.app_data()));
+}
+
+TEST_F(SiiDecoderTest, ReplacesALibraryFileWhoseContentDiffers) {
+  std::string same_size_other_content = fake.bytes;
+  same_size_other_content[same_size_other_content.size() / 2] ^= 0x55;
+  for (const std::string& present : {std::string(), same_size_other_content,
+                                     read_text_file(QH_FAKE_SII_DECODER_WITHOUT_FORMAT_PATH)}) {
+    write_text_file(library_file(), present);
+    EXPECT_EQ(decode_text("2abc", fake), "decrypted:2abc");
+    EXPECT_EQ(read_text_file(library_file()), fake.bytes);
+  }
+}
+
+TEST_F(SiiDecoderTest, KeepsALibraryFileThatMatches) {
+  ASSERT_EQ(decode_text("2abc", fake), "decrypted:2abc");
+  struct stat before {};
+  ASSERT_EQ(::stat(library_file().c_str(), &before), 0);
+  ASSERT_EQ(decode_text("4abc", fake), "decoded:4abc");
+  struct stat after {};
+  ASSERT_EQ(::stat(library_file().c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}
+
+TEST_F(SiiDecoderTest, MissingExportsGiveNothing) {
+  const CarriedLibrary without_format{QH_FAKE_SII_DECODER_WITHOUT_FORMAT_PATH};
+  EXPECT_EQ(decode_text("1text", without_format), std::nullopt);
+  EXPECT_FALSE(is_mapped_in_process(library_file()));
+
+  const CarriedLibrary without_decode{QH_FAKE_SII_DECODER_WITHOUT_DECODE_PATH};
+  EXPECT_EQ(decode_text("2abc", without_decode), "decrypted:2abc");
+  EXPECT_EQ(decode_text("4abc", without_decode), std::nullopt);
+  EXPECT_FALSE(is_mapped_in_process(library_file()));
+}
+
+TEST_F(SiiDecoderTest, FailsWhenTheLibraryCannotBePlacedOrLoaded) {
+  // Carried bytes that are no shared object.
+  CarriedLibrary not_a_library{QH_FIXTURES_DIR "/README.md"};
+  EXPECT_EQ(decode_text("1text", not_a_library), std::nullopt);
+
+  // Something else holds the library's file name.
+  fs::remove(library_file());
+  fs::create_directories(library_file());
+  EXPECT_EQ(decode_text("1text", fake), std::nullopt);
+  fs::remove(library_file());
+
+  // The application-data folder cannot be created: its parent is a file.
+  const TempDir other;
+  write_text_file(other.path() / "file", "x");
+  {
+    ScopedEnv data_home("XDG_DATA_HOME", (other.path() / "file").string());
+    EXPECT_EQ(decode_text("1text", fake), std::nullopt);
+  }
+  // No data folder at all.
+  {
+    ScopedEnv data_home("XDG_DATA_HOME", std::nullopt);
+    ScopedEnv user_home("HOME", std::nullopt);
+    EXPECT_EQ(decode_text("1text", fake), std::nullopt);
+  }
+}
+
+TEST(CallSiiDecoder, HandsTheWholeInputToTheExport) {
+  // The input may hold NUL bytes: the export sees its full length.
+  DecodeMemoryExport* echo = [](const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
+                                std::uint32_t* output_size) {
+    if (output != nullptr) std::copy(input, input + size, output);
+    *output_size = size;
+    return std::int32_t{0};
+  };
+  const std::string input("a\0b", 3);
+  EXPECT_EQ(call_sii_decoder(echo, input), input);
+}
+
+}  // namespace

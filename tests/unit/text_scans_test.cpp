@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "utils/decimal.hpp"
+#include "utils/line_scan.hpp"
+#include "utils/unit_block.hpp"
+
+namespace {
+
+std::vector<std::string> lines_of(std::string_view text) {
+  std::vector<std::string> lines;
+  for_each_trimmed_line(text, [&](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
+  return lines;
+}
+
+TEST(LineScan, SplitsAtLineFeedsAndTrims) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(lines_of(""), Lines{});
+  EXPECT_EQ(lines_of("a"), Lines{"a"});
+  EXPECT_EQ(lines_of(" a \r\n\tb\n"), (Lines{"a", "b"}));
+  EXPECT_EQ(lines_of("a\n\nb"), (Lines{"a", "", "b"}));
+  EXPECT_EQ(lines_of("a\rb"), Lines{"a\rb"});
+}
+
+TEST(LineScan, AttributeValueIsBetweenTheFirstTwoColons) {
+  struct Case {
+    std::string line;
+    std::optional<std::string> value;
+  };
+  const std::vector<Case> cases = {
+      {"vehicle: _nameless.1", "_nameless.1"},
+      {"vehicle: a:b", "a"},
+      {"vehicle:   ", std::nullopt},
+      {"vehicle: null", std::nullopt},
+      {"vehicle: nullx", "nullx"},
+      {"novalue", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(attribute_value(c.line), c.value);
+  }
+}
+
+TEST(Decimal, ReadsAsciiDigitsOrGivesZero) {
+  EXPECT_EQ(read_u64_or_zero("18446744073709551615"), 18446744073709551615ull);
+  EXPECT_EQ(read_u64_or_zero("18446744073709551616"), 0u);
+  EXPECT_EQ(read_u64_or_zero("\u0661\u0662"), 0u);
+  EXPECT_EQ(read_u64_or_zero(""), 0u);
+  EXPECT_EQ(read_u64_or_zero("007"), 7u);
+  EXPECT_EQ(read_u32_or_zero("4294967295"), 4294967295u);
+  EXPECT_EQ(read_u32_or_zero("4294967296"), 0u);
+  EXPECT_EQ(read_u32_or_zero("-1"), 0u);
+}
+
+TEST(UnitBlock, CutsThroughTheClosingBrace) {
+  const std::string text = "x\nvehicle : v.1 {\n plate: \"Ñandú {a}\"\n inner: {\n }\n}\nafter }";
+  const auto block = extract_unit_block(text, 2);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(*block, "vehicle : v.1 {\n plate: \"Ñandú {a}\"\n inner: {\n }\n}");
+  EXPECT_FALSE(extract_unit_block(text, text.size()));
+  EXPECT_FALSE(extract_unit_block("vehicle : v {\n a: 1\n", 0));
+  // A "}" before any "{" takes the depth below zero; the block ends when it is back at zero.
+  EXPECT_EQ(extract_unit_block("} a {\n}", 0), "} a {");
+  EXPECT_FALSE(extract_unit_block("}} a {\n", 0));
+}
+
+}  // namespace

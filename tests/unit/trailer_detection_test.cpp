@@ -1,0 +1,125 @@
+#include "detector/trailer_detection.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts ids_of(const FleetResponse& response) {
+  Texts ids;
+  for (const auto& trailer : response.trailers) ids.push_back(trailer.id);
+  return ids;
+}
+
+const std::string trailer_units =
+    "trailer : t.a {\n trailer_definition: def.a\n license_plate: \"TA\"\n accessories[0]: "
+    "acc.a\n}\n"
+    "trailer : t.b {\n trailer_definition: def.big\n}\n"
+    "trailer : t.c {\n trailer_definition: def.missing\n}\n"
+    "trailer : t.d {\n trailer_definition:def.a\n}\n"
+    "trailer : t.e {\n}\n"
+    "trailer : t.x {\n}\n"
+    "trailer_def : def.a {\n axles: 3\n body_type: curtain-side\n}\n"
+    "trailer_def : def.big {\n axles: 4294967296\n body_type: reefer\n}\n"
+    "vehicle_accessory : acc.a {\n data_path: \"/def/vehicle/trailer_owned/scs.box.x/a.sii\"\n}\n";
+
+TEST(TrailerDetection, PlayerListCountAndHookedTrailers) {
+  struct Case {
+    std::string name;
+    std::string player;
+    Texts expected;
+  };
+  const std::vector<Case> cases = {
+      {"count limits",
+       " trailers: 3\n trailers[0]: t.a\n trailers[1]: t.b\n trailers[2]: t.c\n "
+       "trailers[3]: t.d\n trailers[4]: t.e\n",
+       {"t.a", "t.b", "t.c"}},
+      {"no count gives the first usable id",
+       " trailers[0]: null\n trailers[1]: t.b\n trailers[2]: t.c\n",
+       {"t.b"}},
+      {"count 0 gives the first id",
+       " trailers: 0\n trailers[0]: t.b\n trailers[1]: t.c\n",
+       {"t.b"}},
+      {"ids without unit dropped",
+       " trailers: 2\n trailers[0]: t.none\n trailers[1]: t.e\n",
+       {"t.e"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Lines outside the player unit are never read.
+    const auto response = detect_trailers("player : _nameless.1 {\n" + c.player +
+                                          "}\nother : o {\n trailers[9]: t.x\n}\n" + trailer_units);
+    EXPECT_EQ(ids_of(response), c.expected);
+  }
+}
+
+TEST(TrailerDetection, RecordsLogsAndAssignedFirst) {
+  const std::string text =
+      "player : _nameless.1 {\n trailers: 4\n trailers[0]: t.b\n trailers[1]: t.c\n trailers[2]: "
+      "t.a\n trailers[3]: t.d\n}\n"
+      "player_vehicles : pv {\n vehicle: truck\n trailer: t.a\n stored_trailer_attached: true\n}\n"
+      "player_vehicles : pv2 {\n trailer: t.e\n stored_trailer_attached: true\n}\n" +
+      trailer_units;
+  const auto response = detect_trailers(text);
+  EXPECT_TRUE(response.trucks.empty());
+  EXPECT_EQ(ids_of(response), (Texts{"t.a", "t.e", "t.b", "t.c", "t.d"}));
+  EXPECT_EQ(response.trailers[0], (FleetTrailer{"t.a", "SCS", "BOX", "TA", true, 3, "curtain"}));
+  EXPECT_EQ(response.trailers[2],
+            (FleetTrailer{"t.b", "UNKNOWN", "TRAILER", "---", false, 0, "reefer"}));
+  EXPECT_EQ(response.trailers[3],
+            (FleetTrailer{"t.c", "UNKNOWN", "TRAILER", "---", false, 0, "unknown"}));
+  // "trailer_definition:" without a blank is not read by the fleet scan.
+  EXPECT_EQ(response.trailers[4].body_type, "unknown");
+  EXPECT_EQ(
+      response.logs,
+      (Texts{"Detectando trailers v1.60+...", "[INFO] Job trailer detected (t.e). Adding to list.",
+             "  -> Trailer: UNKNOWN TRAILER [---] (0 axles, reefer)",
+             "  -> Trailer: UNKNOWN TRAILER [---] (0 axles, unknown)",
+             "  -> Trailer: SCS BOX [TA] (3 axles, curtain) (Enganchado)",
+             "  -> Trailer: UNKNOWN TRAILER [---] (0 axles, unknown)",
+             "  -> Trailer: UNKNOWN TRAILER [---] (0 axles, unknown) (Enganchado)"}));
+}
+
+TEST(TrailerDetection, NoPlayerUnitNoTrailers) {
+  const auto response = detect_trailers(
+      " player : _nameless.1 {\n trailers[0]: t.a\n}\nplayer_vehicles : pv {\n trailer: t.a\n "
+      "stored_trailer_attached: true\n}\n" +
+      trailer_units);
+  EXPECT_TRUE(response.trailers.empty());
+  EXPECT_EQ(response.logs, Texts{"Detectando trailers v1.60+..."});
+}
+
+TEST(TrailerDetection, BrandModelTakesOnlyTheSecondPart) {
+  const std::string text =
+      "vehicle_accessory : a.1 {\n data_path: \"/def/vehicle/truck/x.y/a.sii\"\n}\n"
+      "vehicle_accessory : a.2 {\n data_path: "
+      "\"/def/vehicle/trailer_owned/krone.cool.liner/a\"\n}\n"
+      "vehicle_accessory : a.3 {\n data_path: \"/def/vehicle/trailer_owned/schmitz/a\"\n}\n";
+  EXPECT_EQ(trailer_brand_model(text, " accessories[0]: a.1\n accessories[1]: a.2\n"),
+            (BrandModel{"KRONE", "COOL"}));
+  EXPECT_EQ(trailer_brand_model(text, " accessories[0]: a.3\n"),
+            (BrandModel{"SCHMITZ", "SCHMITZ"}));
+  EXPECT_EQ(trailer_brand_model(text, " accessories[0]: a.1\n"),
+            (BrandModel{"UNKNOWN", "TRAILER"}));
+}
+
+TEST(FleetScan, JoinsBothScans) {
+  const auto empty = scan_fleet("");
+  EXPECT_TRUE(empty.trucks.empty());
+  EXPECT_TRUE(empty.trailers.empty());
+  EXPECT_EQ(empty.logs, (Texts{"Escaneando flota completa v1.60+...",
+                               "Iniciando detección v1.60+...", "Detectando trailers v1.60+..."}));
+  const auto fleet = scan_fleet(
+      "player : _nameless.1 {\n trucks: 1\n trucks[0]: v.1\n trailers: 1\n trailers[0]: t.e\n}\n"
+      "vehicle : v.1 {\n}\n" +
+      trailer_units);
+  ASSERT_EQ(fleet.trucks.size(), 1u);
+  ASSERT_EQ(fleet.trailers.size(), 1u);
+  EXPECT_EQ(fleet.logs,
+            (Texts{"Escaneando flota completa v1.60+...", "Iniciando detección v1.60+...",
+                   "  -> Detectado: UNKNOWN CUSTOM [---]", "Detectando trailers v1.60+...",
+                   "  -> Trailer: UNKNOWN TRAILER [---] (0 axles, unknown)"}));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "utils/unit_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+constexpr UnitKind all_kinds[] = {UnitKind::vehicle, UnitKind::trailer, UnitKind::trailer_def,
+                                  UnitKind::accessory};
+
+const std::vector<std::string> ids = {
+    "a", "a.b", "_nameless.1f2.3c", "x[1]", "", "(?m)^.*", "a {b", "é.ü", "a b", "a\\d", "n",
+};
+
+// A save of random header-like lines: near misses of every part of a unit header.
+std::string generated_save(std::mt19937& random) {
+  const std::vector<std::string> types = {
+      "vehicle", "trailer",      "trailer_def", "vehicle_accessory", "vehicle_paint_job_accessory",
+      "Vehicle", "vehicle2",     "_accessory",  "x_accessory",       "accessory",
+      "company", "trailer_defx",
+  };
+  const std::vector<std::string> leads = {"", "", "", " ", "\t", "\u00a0"};
+  const std::vector<std::string> separators = {" : ", " : ", " : ", " :  ", ": ", " :"};
+  const std::vector<std::string> ends = {" {", " {", " {", "{", " { x {", "  {", " {}"};
+  const std::vector<std::string> line_ends = {"\n", "\n", "\r\n", "\r"};
+  auto pick = [&](const std::vector<std::string>& from) -> const std::string& {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  std::string text;
+  for (int line = 0; line < 400; ++line) {
+    text += pick(leads) + pick(types) + pick(separators) + pick(ids) + pick(ends) +
+            pick(line_ends) + " attr: 1\n}\n";
+  }
+  return text;
+}
+
+TEST(UnitIndex, AnswersExactlyTheFirstMatchOfTheLookupPattern) {
+  std::mt19937 random(20240611);
+  std::vector<std::string> lookups = ids;
+  lookups.insert(lookups.end(), {"absent", "a.", "b\nvehicle : a", "A", "\xff"});
+  int found = 0;
+  for (int round = 0; round < 40; ++round) {
+    const std::string text = generated_save(random);
+    const UnitIndex index(text);
+    for (const UnitKind kind : all_kinds) {
+      for (const auto& id : lookups) {
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << " kind " << static_cast<int>(kind) << " id " << id);
+        const auto header = index.find(kind, id);
+        EXPECT_EQ(header, find_unit_by_pattern(text, kind, id));
+        found += header.has_value();
+      }
+    }
+  }
+  // Most lookups of listed ids find a unit: the comparison is not one of misses only.
+  EXPECT_GT(found, 600);
+}
+
+TEST(UnitIndex, HeaderRules) {
+  const std::string text =
+      "  vehicle : lead {\n"
+      "vehicle : crlf {\r\n"
+      "vehicle_addon_accessory : acc.1 {\n"
+      "vehicle_accessory : acc.1 {\n"
+      "vehicle :  {\n"
+      "vehicle : lead {\n";
+  const UnitIndex index(text);
+  const auto at = [&](std::string_view line) { return text.find(line); };
+  EXPECT_EQ(index.find(UnitKind::vehicle, "lead")->offset, text.rfind("vehicle : lead {"));
+  EXPECT_EQ(index.find(UnitKind::vehicle, "crlf")->offset, at("vehicle : crlf"));
+  EXPECT_EQ(index.find(UnitKind::vehicle, "")->offset, at("vehicle :  {"));
+  const auto accessory = index.find(UnitKind::accessory, "acc.1");
+  ASSERT_TRUE(accessory);
+  EXPECT_EQ(accessory->unit_type, "vehicle_addon_accessory");
+  EXPECT_FALSE(index.find(UnitKind::accessory, "acc"));
+  EXPECT_FALSE(index.find(UnitKind::trailer, "lead"));
+}
+
+}  // namespace
