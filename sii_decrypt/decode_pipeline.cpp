@@ -18,18 +18,23 @@ std::size_t text_limit_for_binary(std::size_t binary_size) {
 
 // `allow_text` is set for the payload of an encrypted file, which may be SII text as it
 // stands; an unencrypted input of that form needs no decoding call.
-Decoded<std::pair<StoredForm, std::size_t>> measure_text(std::span<const std::byte> source,
-                                                         bool allow_text) {
+struct MeasuredText {
+  StoredForm form;
+  std::size_t text_size;
+  BinaryLayoutPtr layout;
+};
+
+Decoded<MeasuredText> measure_text(std::span<const std::byte> source, bool allow_text) {
   const StoredForm form = detect_stored_form(source);
   std::size_t text_size = 0;
+  BinaryLayoutPtr layout;
   if (form == StoredForm::text && allow_text) {
     text_size = source.size();
   } else if (form == StoredForm::binary) {
-    TextCounter counter(text_limit_for_binary(source.size()));
-    if (auto rendered = render_binary_form(source, counter); !rendered) {
-      return std::unexpected(rendered.error());
-    }
-    text_size = counter.size();
+    auto measured = measure_binary_form(source, text_limit_for_binary(source.size()));
+    if (!measured) return std::unexpected(measured.error());
+    text_size = measured->text_size;
+    layout = std::move(measured->layout);
   } else if (form == StoredForm::three_nk) {
     const auto size = three_nk_text_size(source);
     if (!size) return std::unexpected(size.error());
@@ -40,7 +45,7 @@ Decoded<std::pair<StoredForm, std::size_t>> measure_text(std::span<const std::by
   if (text_size > max_text_bytes) {
     return decode_failure(DecodeErrorKind::too_large, "text too large");
   }
-  return std::pair(form, text_size);
+  return MeasuredText{form, text_size, std::move(layout)};
 }
 
 }  // namespace
@@ -51,9 +56,10 @@ Decoded<PreparedText> prepare_encrypted_file(std::span<const std::byte> file) {
   }
   auto payload = decrypt_encrypted_form(file);
   if (!payload) return std::unexpected(payload.error());
-  const auto measured = measure_text(payload->span(), true);
+  auto measured = measure_text(payload->span(), true);
   if (!measured) return std::unexpected(measured.error());
-  return PreparedText{measured->first, std::move(*payload), true, measured->second};
+  return PreparedText{measured->form, std::move(*payload), true, measured->text_size,
+                      std::move(measured->layout)};
 }
 
 Decoded<PreparedText> prepare_unencrypted_file(std::span<const std::byte> file) {
@@ -61,9 +67,10 @@ Decoded<PreparedText> prepare_unencrypted_file(std::span<const std::byte> file) 
   if (form != StoredForm::binary && form != StoredForm::three_nk) {
     return decode_failure(DecodeErrorKind::wrong_form, "not a binary or 3nK file");
   }
-  const auto measured = measure_text(file, false);
+  auto measured = measure_text(file, false);
   if (!measured) return std::unexpected(measured.error());
-  return PreparedText{measured->first, ByteBuffer(), false, measured->second};
+  return PreparedText{measured->form, ByteBuffer(), false, measured->text_size,
+                      std::move(measured->layout)};
 }
 
 Decoded<void> write_prepared_text(const PreparedText& prepared, std::span<const std::byte> input,
@@ -76,16 +83,8 @@ Decoded<void> write_prepared_text(const PreparedText& prepared, std::span<const 
     case StoredForm::three_nk:
       write_three_nk_text(source, out);
       return {};
-    case StoredForm::binary: {
-      TextWriter writer(out);
-      if (auto rendered = render_binary_form(source, writer); !rendered) {
-        return std::unexpected(rendered.error());
-      }
-      if (!writer.complete()) {
-        return decode_failure(DecodeErrorKind::internal, "text length changed between passes");
-      }
-      return {};
-    }
+    case StoredForm::binary:
+      return write_binary_form(source, *prepared.layout, out);
     case StoredForm::encrypted:
     case StoredForm::unknown:
       break;
