@@ -60,10 +60,13 @@ void write_integer(Sink& out, Integer value) {
 template <typename Sink>
 void write_float(Sink& out, float value) {
   constexpr float integral_limit = 10'000'000.0f;
-  if (std::fabs(value) < integral_limit && value == std::trunc(value) &&
-      !(value == 0.0f && std::signbit(value))) {
-    write_integer(out, static_cast<std::int32_t>(value));
-    return;
+  // Below the limit the conversion to int32 is exact for integral values and defined for all.
+  if (std::fabs(value) < integral_limit) {
+    const auto integral = static_cast<std::int32_t>(value);
+    if (static_cast<float>(integral) == value && !(integral == 0 && std::signbit(value))) {
+      write_integer(out, integral);
+      return;
+    }
   }
   if constexpr (Sink::measures_only) {
     out.skip(9);
