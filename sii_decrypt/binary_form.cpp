@@ -212,8 +212,9 @@ class BinaryRenderer {
   using Layout = std::conditional_t<counting, BinaryLayout, const BinaryLayout>;
 
  public:
-  BinaryRenderer(std::span<const std::byte> file, Sink& out, Layout& layout)
-      : m_reader(file), m_out(out), m_layout(layout), m_version(layout.version) {}
+  BinaryRenderer(std::span<const std::byte> file, Sink& out, Layout& layout,
+                 const InflateProgress* progress = nullptr)
+      : m_reader(file, progress), m_out(out), m_layout(layout), m_version(layout.version) {}
 
   // Renders the blocks from input offset `start` (0: the file's start) up to the block
   // at `stop`, or to the end marker when there is no stop.
@@ -544,11 +545,11 @@ Decoded<void> write_part(std::span<const std::byte> file, const BinaryLayout& la
 
 }  // namespace
 
-Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file,
-                                            std::size_t text_limit) {
+Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file, std::size_t text_limit,
+                                            const InflateProgress* progress) {
   BinaryLayoutPtr layout(new BinaryLayout);
   TextCounter counter(text_limit);
-  SII_CHECK(BinaryRenderer(file, counter, *layout).render(0, std::nullopt));
+  SII_CHECK(BinaryRenderer(file, counter, *layout, progress).render(0, std::nullopt));
   return MeasuredBinary{counter.size(), std::move(layout)};
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "decode_error.hpp"
+#include "inflate_progress.hpp"
 #include "text_sinks.hpp"
 
 namespace sii {
@@ -24,9 +25,11 @@ struct MeasuredBinary {
   BinaryLayoutPtr layout;
 };
 
-// Fails with too_large once the text passes `text_limit`.
-[[nodiscard]] Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file,
-                                                          std::size_t text_limit);
+// Fails with too_large once the text passes `text_limit`. With `progress`, `file` is still
+// being inflated and reads wait for their bytes.
+[[nodiscard]] Decoded<MeasuredBinary> measure_binary_form(
+    std::span<const std::byte> file, std::size_t text_limit,
+    const InflateProgress* progress = nullptr);
 
 // `file` has the content that was measured; `out` holds exactly its text size.
 [[nodiscard]] Decoded<void> write_binary_form(std::span<const std::byte> file,
