@@ -1,10 +1,11 @@
 import React from 'react';
-import logo from './assets/logo.png';
+import { AppProvider } from './AppProvider.jsx';
+import { MainLayout } from './components/MainLayout.jsx';
 
 export function AppRoot() {
   return (
-    <div className="container">
-      <img src={logo} alt="Logo" className="about-logo-large" />
-    </div>
+    <AppProvider>
+      <MainLayout />
+    </AppProvider>
   );
 }

@@ -1,0 +1,52 @@
+#include "mod_generator/package_texts.hpp"
+
+#include "utils/text_join.hpp"
+
+namespace {
+
+constexpr std::string_view game_maker_site = "https://www.scssoft.com";
+constexpr std::string_view maker_site = "https://www.marlowgate.com";
+
+struct DescriptionTexts {
+  std::string_view title_start;  // followed by the game name
+  std::string_view title_end;
+  std::string_view author_label;
+  std::string_view packager_label;
+};
+
+DescriptionTexts description_texts(std::string_view language) {
+  if (language == "es")
+    return {"Mod para ", " de SCS Software", "Autor del diseño:", "Empaquetado por:"};
+  if (language == "pt")
+    return {"Mod para ", " da SCS Software", "Autor do design:", "Empacotado por:"};
+  return {"Mod for ", " from SCS Software", "Design author:", "Packaged by:"};
+}
+
+}  // namespace
+
+std::string package_name(std::uint64_t seconds) {
+  const std::string digits = join_text(seconds);
+  return join_text("qh", std::string_view(digits).substr(std::min<std::size_t>(5, digits.size())));
+}
+
+std::string build_manifest_sii(std::string_view package_name, std::string_view author,
+                               std::string_view category, std::string_view mod_name) {
+  return join_text("SiiNunit\n{\nmod_package : .", package_name,
+                   " {\n    package_version: \"1.60\"\n    author: \"", author,
+                   "\"\n    category[]: \"", category,
+                   "\"\n    icon: \"mod_icon.jpg\"\n    description_file: \"description.txt\"\n"
+                   "    display_name: \"",
+                   mod_name, "\"\n}\n}");
+}
+
+std::string build_description_txt(std::string_view language, std::string_view game,
+                                  std::string_view author) {
+  const DescriptionTexts texts = description_texts(language);
+  const std::string_view game_name =
+      game == "ATS" ? "American Truck Simulator" : "Euro Truck Simulator 2";
+  return join_text("[orange]", texts.title_start, game_name, texts.title_end, "[normal]\n",
+                   "[white]", game_maker_site, "[normal]\n\n", "[white]", texts.author_label,
+                   "[normal] [blue]", author, "[normal]\n", "[white]", texts.packager_label,
+                   "[normal] [blue]Quillharbor v1.60.0[normal]\n\n", "[orange]MARLOWGATE[normal]\n",
+                   "[white]", maker_site, "[normal]");
+}

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "mod_generator/package_texts.hpp"
+#include "mod_generator/sii_builders.hpp"
+#include "mod_generator/truck_mod.hpp"
+#include "temp_home.hpp"
+#include "zip_listing.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint64_t now_seconds() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count());
+}
+
+// The seconds of the unique_id "<base>_<seconds>" in an archive entry name.
+std::uint64_t seconds_of(const std::string& name, const std::string& prefix) {
+  EXPECT_TRUE(name.starts_with(prefix)) << name;
+  EXPECT_TRUE(name.ends_with(".sii")) << name;
+  return std::stoull(name.substr(prefix.size(), name.size() - prefix.size() - 4));
+}
+
+const std::string& entry_named_like(const ZipListing& zip, const std::string& prefix) {
+  for (const auto& entry : zip.entries) {
+    if (entry.name.starts_with(prefix)) return entry.name;
+  }
+  static const std::string none;
+  ADD_FAILURE() << "no entry " << prefix;
+  return none;
+}
+
+const std::vector<unsigned char> icon_bytes = {0xFF, 0xD8, 0xFF, 0xE0, 'i', 'c', 'o', 'n'};
+
+VehiclePreview western_star() {
+  VehiclePreview preview;
+  preview.brand = "WESTERN STAR";
+  preview.model = "49X";
+  preview.accessories = {
+      Accessory{.unit_type = "accessory_chassis_data",
+                .category = {},
+                .data_path = "/def/vehicle/truck/westernstar.49x/chassis/6x4.sii",
+                .raw_attributes = {}},
+      Accessory{.unit_type = "accessory_paint_job_data",
+                .category = {},
+                .data_path = "/def/vehicle/truck/westernstar.49x/paint_job/p.sii",
+                .raw_attributes = {"base_color: (1, 0, 0)"}},
+  };
+  return preview;
+}
+
+TEST(TruckMod, GeneratesTheCompleteMod) {
+  TempDir dir;
+  const fs::path archive = dir.path() / "mod" / "my_truck_v1.2.scs";
+  fs::create_directories(archive.parent_path());
+  const auto preview = western_star();
+
+  const auto before = now_seconds();
+  const auto result =
+      generate_truck_mod(preview, "My Truck v1.2", "Ana \"A\"", archive, icon_bytes, "es", "ATS");
+  const auto after = now_seconds();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(result->success);
+  EXPECT_EQ(result->message, "Mod generated with success");
+  EXPECT_EQ(result->accessories_count, 2u);
+  EXPECT_EQ(result->output_path, archive.string());
+  EXPECT_EQ(result->logs,
+            (std::vector<std::string>{
+                "[INFO] Starting Construction v1.60.0: My Truck v1.2 (Brand: WESTERN STAR)",
+                "[DEBUG] Creating directory structure for brand: westernstar",
+                "[DEBUG] Writing dealer offer file...",
+                "[DEBUG] Writing vehicle definition files...",
+                "[DEBUG] Writing mod icon...",
+                "[DEBUG] Generating manifest.sii...",
+                "[DEBUG] Writing description.txt...",
+                "[INFO] Packaging mod into .scs archive (Compression: Stored)...",
+                "[DEBUG] Cleaning up temporary files...",
+                "[SUCCESS] Mod generated at: " + archive.string(),
+            }));
+  EXPECT_FALSE(fs::exists(archive.parent_path() / "temp_mod"));
+
+  const ZipListing zip = read_zip(archive);
+  ASSERT_TRUE(zip.readable) << zip.error;
+  const std::string desktop_prefix = "def/vehicle/truck_desktop/my_truck_v1_2_";
+  const std::string& desktop = entry_named_like(zip, desktop_prefix);
+  const auto seconds = seconds_of(desktop, desktop_prefix);
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
+  const std::string unique_id = "my_truck_v1_2_" + std::to_string(seconds);
+
+  auto names = zip.names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "def/", "def/vehicle/", "def/vehicle/truck_dealer/",
+                "def/vehicle/truck_dealer/westernstar.sii", "def/vehicle/truck_dealer/westernstar/",
+                "def/vehicle/truck_dealer/westernstar/" + unique_id + ".sii",
+                "def/vehicle/truck_desktop/", "def/vehicle/truck_desktop/" + unique_id + ".sii",
+                "description.txt", "manifest.sii", "mod_icon.jpg"}));
+
+  EXPECT_EQ(zip.find("def/vehicle/truck_dealer/westernstar.sii")->data,
+            "SiiNunit\n{\ntruck_dealer_sortiment : .zel.sort\n{\n"
+            "    brand: \"@@brand_westernstar@@\"\n"
+            "    showcase_vehicles[]: .zel.v01\n}\n}\n"
+            "@include \"westernstar/" +
+                unique_id + ".sii\"\n");
+  const std::string vehicle = build_truck_sii(preview.accessories);
+  EXPECT_EQ(zip.find("def/vehicle/truck_dealer/westernstar/" + unique_id + ".sii")->data, vehicle);
+  EXPECT_EQ(zip.find(desktop)->data, vehicle);
+  EXPECT_EQ(zip.find("mod_icon.jpg")->data, std::string(icon_bytes.begin(), icon_bytes.end()));
+  EXPECT_EQ(zip.find("manifest.sii")->data,
+            build_manifest_sii(package_name(seconds), "Ana \"A\"", "truck", "My Truck v1.2"));
+  EXPECT_EQ(zip.find("description.txt")->data, build_description_txt("es", "ATS", "Ana \"A\""));
+}
+
+TEST(TruckMod, DefaultsWithoutIconAndAStaleTemporaryFolder) {
+  TempDir dir;
+  const fs::path archive = dir.path() / "quill.scs";
+  write_text_file(dir.path() / "temp_mod/left/over.sii", "from a failed run");
+
+  const auto result =
+      generate_truck_mod(VehiclePreview{}, " \t\u3000", "", archive, std::nullopt, "en", "ETS2");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->accessories_count, 0u);
+  ASSERT_EQ(result->logs.size(), 10u);  // no icon line, one cleaning line
+  EXPECT_EQ(result->logs[0], "[INFO] Starting Construction v1.60.0: quill_truck (Brand: scania)");
+  EXPECT_EQ(result->logs[1], "[DEBUG] Cleaning existing temp directory...");
+  EXPECT_EQ(result->logs[2], "[DEBUG] Creating directory structure for brand: scania");
+  EXPECT_EQ(std::count(result->logs.begin(), result->logs.end(), "[DEBUG] Writing mod icon..."), 0);
+
+  const ZipListing zip = read_zip(archive);
+  ASSERT_TRUE(zip.readable) << zip.error;
+  EXPECT_EQ(zip.find("mod_icon.jpg"), nullptr);
+  EXPECT_EQ(zip.find("left/over.sii"), nullptr);
+  EXPECT_NE(zip.find("def/vehicle/truck_dealer/scania/"), nullptr);
+  const std::string& desktop = entry_named_like(zip, "def/vehicle/truck_desktop/quill_truck_");
+  EXPECT_EQ(zip.find(desktop)->data, build_truck_sii({}));
+  EXPECT_NE(zip.find("manifest.sii")->data.find("    display_name: \"quill_truck\"\n"),
+            std::string::npos);
+  EXPECT_NE(zip.find("def/vehicle/truck_dealer/scania.sii")->data.find("\"@@brand_scania@@\""),
+            std::string::npos);
+}
+
+TEST(TruckMod, UniqueIdKeepsALeadingBlankAsUnderscoreAndLowerCasesFully) {
+  TempDir dir;
+  VehiclePreview preview;
+  preview.brand = "Ünimog Co";
+  const auto result = generate_truck_mod(preview, " ÉL.Camión", "a", dir.path() / "x.scs",
+                                         std::nullopt, "en", "ETS2");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->logs[0], "[INFO] Starting Construction v1.60.0:  ÉL.Camión (Brand: Ünimog Co)");
+  const ZipListing zip = read_zip(dir.path() / "x.scs");
+  entry_named_like(zip, "def/vehicle/truck_desktop/_él_camión_");
+  EXPECT_NE(zip.find("def/vehicle/truck_dealer/ünimogco.sii"), nullptr);
+  EXPECT_NE(zip.find("manifest.sii")->data.find("display_name: \" ÉL.Camión\""), std::string::npos);
+}
+
+TEST(TruckMod, BrandToken) {
+  struct Case {
+    const char* folder;
+    const char* token;
+  };
+  const std::vector<Case> cases = {
+      {"scania", "@@brand_scania@@"},
+      {"volvo", "@@brand_volvo@@"},
+      {"volvo_fh", "@@brand_volvo@@"},
+      {"mercedes-benz", "@@brand_mercedes@@"},
+      {"SCANIA", "@@brand_scania@@"},
+      {"man", "@@brand_man@@"},
+      {"man_tgx", "man_tgx"},
+      {"daf", "@@brand_daf@@"},
+      {"daf_xf", "daf_xf"},
+      {"intnational", "@@brand_international@@"},
+      {"international", "international"},
+      {"westernstar", "@@brand_westernstar@@"},
+      {"mack", "@@brand_mack@@"},
+      {"unknown", "unknown"},
+      {"Unknown", "Unknown"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(brand_token(c.folder), c.token) << c.folder;
+}
+
+TEST(TruckMod, RefusesModNamesThatLeaveTheModFolder) {
+  TempDir dir;
+  const fs::path mod = dir.path() / "mod";
+  fs::create_directories(mod);
+  for (const std::string& name :
+       {std::string("../../x"), std::string("a\\b"), std::string("a\0b", 3)}) {
+    const auto result =
+        generate_truck_mod(western_star(), name, "a", mod / "x.scs", std::nullopt, "es", "ETS2");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "El nombre del mod no puede contener \"/\", \"\\\" ni el carácter nulo");
+  }
+  EXPECT_TRUE(fs::is_empty(mod));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(TruckMod, Failures) {
+  TempDir dir;
+  const auto preview = western_star();
+  // The temporary folder cannot be created below a file.
+  write_text_file(dir.path() / "file", "");
+  const auto no_temp =
+      generate_truck_mod(preview, "m", "a", dir.path() / "file/m.scs", std::nullopt, "es", "ETS2");
+  ASSERT_FALSE(no_temp);
+  EXPECT_EQ(no_temp.error(),
+            "[ERROR] Could not create temp directory: Not a directory (os error 20)");
+
+  // A vehicle file name too long for the file system: the dealer offer is written by then.
+  const auto long_name = generate_truck_mod(preview, std::string(300, 'n'), "a",
+                                            dir.path() / "long.scs", std::nullopt, "es", "ETS2");
+  ASSERT_FALSE(long_name);
+  EXPECT_EQ(long_name.error(), "File name too long (os error 36)");
+  EXPECT_TRUE(fs::exists(dir.path() / "temp_mod/def/vehicle/truck_dealer/westernstar.sii"));
+  EXPECT_FALSE(fs::exists(dir.path() / "long.scs"));
+
+  // Packing fails when the archive's place is taken by a folder; the tree stays.
+  fs::create_directories(dir.path() / "taken.scs/inside");
+  const auto taken =
+      generate_truck_mod(preview, "m", "a", dir.path() / "taken.scs", std::nullopt, "es", "ETS2");
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error(), "Is a directory (os error 21)");
+  EXPECT_TRUE(fs::exists(dir.path() / "temp_mod/manifest.sii"));
+  EXPECT_TRUE(fs::exists(dir.path() / "taken.scs/inside"));
+}
+
+}  // namespace
