@@ -12,6 +12,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev unzip python3 xvfb xauth webkit2gtk-driver
   python3-selenium
+  clang-16 libclang-rt-16-dev  # the decoder's fuzz target (std::expected needs clang 16)
 )
 
 missing=()

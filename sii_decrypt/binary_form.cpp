@@ -182,9 +182,10 @@ constexpr std::uint8_t nameless_id = 0xFF;
 constexpr int sector_size = 512;
 constexpr int sector_bias = 2048;
 
+template <typename Sink>
 class BinaryRenderer {
  public:
-  BinaryRenderer(std::span<const std::byte> file, ChunkedText& out) : m_reader(file), m_out(out) {}
+  BinaryRenderer(std::span<const std::byte> file, Sink& out) : m_reader(file), m_out(out) {}
 
   Decoded<void> render() {
     SII_TRY(magic, m_reader.read_bytes(4));
@@ -279,11 +280,11 @@ class BinaryRenderer {
         return decode_failure(DecodeErrorKind::truncated, "array longer than the data");
       }
       m_out.append(field.line_start);
-      write_unsigned(m_out, count);
+      write_integer(m_out, count);
       m_out.append('\n');
       for (std::uint32_t i = 0; i < count; ++i) {
         m_out.append(field.index_start);
-        write_unsigned(m_out, i);
+        write_integer(m_out, i);
         m_out.append(std::string_view("]: "));
         SII_CHECK(write_value(field));
         m_out.append('\n');
@@ -384,9 +385,9 @@ class BinaryRenderer {
     if (nil_value && value == *nil_value) {
       m_out.append(std::string_view("nil"));
     } else if constexpr (std::is_signed_v<Integer>) {
-      write_signed(m_out, value);
+      write_integer(m_out, value);
     } else {
-      write_unsigned(m_out, value);
+      write_integer(m_out, value);
     }
     return {};
   }
@@ -427,7 +428,7 @@ class BinaryRenderer {
         m_out.append('(');
         for (std::size_t i = 0; i < values.size(); ++i) {
           if (i != 0) m_out.append(std::string_view(", "));
-          write_signed(m_out, values[i]);
+          write_integer(m_out, values[i]);
         }
         m_out.append(')');
         return {};
@@ -473,14 +474,18 @@ class BinaryRenderer {
   }
 
   ByteReader m_reader;
-  ChunkedText& m_out;
+  Sink& m_out;
   std::uint32_t m_version = 0;
   std::unordered_map<std::uint32_t, Structure> m_structures;
 };
 
 }  // namespace
 
-Decoded<void> render_binary_form(std::span<const std::byte> file, ChunkedText& out) {
+Decoded<void> render_binary_form(std::span<const std::byte> file, TextCounter& out) {
+  return BinaryRenderer(file, out).render();
+}
+
+Decoded<void> render_binary_form(std::span<const std::byte> file, TextWriter& out) {
   return BinaryRenderer(file, out).render();
 }
 

@@ -1,11 +1,12 @@
 #include "decode_pipeline.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "binary_form.hpp"
 #include "encrypted_form.hpp"
 #include "limits.hpp"
-#include "stored_form.hpp"
 #include "three_nk_form.hpp"
 
 namespace sii {
@@ -15,46 +16,81 @@ std::size_t text_limit_for_binary(std::size_t binary_size) {
   return std::min(max_text_bytes, binary_size * max_text_per_binary_byte + text_allowance_bytes);
 }
 
-// Forms that need no decryption; `allow_text` is set for the payload of an encrypted file,
-// which may be SII text as it stands.
-Decoded<ChunkedText> decode_inner(std::span<const std::byte> bytes, bool allow_text) {
-  const StoredForm form = detect_stored_form(bytes);
+// `allow_text` is set for the payload of an encrypted file, which may be SII text as it
+// stands; an unencrypted input of that form needs no decoding call.
+Decoded<std::pair<StoredForm, std::size_t>> measure_text(std::span<const std::byte> source,
+                                                         bool allow_text) {
+  const StoredForm form = detect_stored_form(source);
+  std::size_t text_size = 0;
   if (form == StoredForm::text && allow_text) {
-    ChunkedText text(max_text_bytes);
-    text.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (text.overflowed()) return decode_failure(DecodeErrorKind::too_large, "text too large");
-    return text;
-  }
-  if (form == StoredForm::binary) {
-    ChunkedText text(text_limit_for_binary(bytes.size()));
-    if (auto rendered = render_binary_form(bytes, text); !rendered) {
+    text_size = source.size();
+  } else if (form == StoredForm::binary) {
+    TextCounter counter(text_limit_for_binary(source.size()));
+    if (auto rendered = render_binary_form(source, counter); !rendered) {
       return std::unexpected(rendered.error());
     }
-    return text;
+    text_size = counter.size();
+  } else if (form == StoredForm::three_nk) {
+    const auto size = three_nk_text_size(source);
+    if (!size) return std::unexpected(size.error());
+    text_size = *size;
+  } else {
+    return decode_failure(DecodeErrorKind::wrong_form, "not a form this call decodes");
   }
-  if (form == StoredForm::three_nk) {
-    ChunkedText text(max_text_bytes);
-    if (auto decoded = decode_three_nk_form(bytes, text); !decoded) {
-      return std::unexpected(decoded.error());
-    }
-    return text;
+  if (text_size > max_text_bytes) {
+    return decode_failure(DecodeErrorKind::too_large, "text too large");
   }
-  return decode_failure(DecodeErrorKind::wrong_form, "not a form this call decodes");
+  return std::pair(form, text_size);
 }
 
 }  // namespace
 
-Decoded<ChunkedText> decode_encrypted_file(std::span<const std::byte> file) {
+Decoded<PreparedText> prepare_encrypted_file(std::span<const std::byte> file) {
   if (detect_stored_form(file) != StoredForm::encrypted) {
     return decode_failure(DecodeErrorKind::wrong_form, "not an encrypted file");
   }
-  const auto payload = decrypt_encrypted_form(file);
+  auto payload = decrypt_encrypted_form(file);
   if (!payload) return std::unexpected(payload.error());
-  return decode_inner(payload->span(), true);
+  const auto measured = measure_text(payload->span(), true);
+  if (!measured) return std::unexpected(measured.error());
+  return PreparedText{measured->first, std::move(*payload), true, measured->second};
 }
 
-Decoded<ChunkedText> decode_unencrypted_file(std::span<const std::byte> file) {
-  return decode_inner(file, false);
+Decoded<PreparedText> prepare_unencrypted_file(std::span<const std::byte> file) {
+  const StoredForm form = detect_stored_form(file);
+  if (form != StoredForm::binary && form != StoredForm::three_nk) {
+    return decode_failure(DecodeErrorKind::wrong_form, "not a binary or 3nK file");
+  }
+  const auto measured = measure_text(file, false);
+  if (!measured) return std::unexpected(measured.error());
+  return PreparedText{measured->first, ByteBuffer(), false, measured->second};
+}
+
+Decoded<void> write_prepared_text(const PreparedText& prepared, std::span<const std::byte> input,
+                                  std::span<std::byte> out) {
+  const auto source = prepared.from_payload ? prepared.payload.span() : input;
+  switch (prepared.form) {
+    case StoredForm::text:
+      std::memcpy(out.data(), source.data(), std::min(out.size(), source.size()));
+      return {};
+    case StoredForm::three_nk:
+      write_three_nk_text(source, out);
+      return {};
+    case StoredForm::binary: {
+      TextWriter writer(out);
+      if (auto rendered = render_binary_form(source, writer); !rendered) {
+        return std::unexpected(rendered.error());
+      }
+      if (!writer.complete()) {
+        return decode_failure(DecodeErrorKind::internal, "text length changed between passes");
+      }
+      return {};
+    }
+    case StoredForm::encrypted:
+    case StoredForm::unknown:
+      break;
+  }
+  return decode_failure(DecodeErrorKind::internal, "nothing to write");
 }
 
 }  // namespace sii

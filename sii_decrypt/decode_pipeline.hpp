@@ -3,16 +3,31 @@
 #include <cstddef>
 #include <span>
 
-#include "chunked_text.hpp"
+#include "byte_buffer.hpp"
 #include "decode_error.hpp"
+#include "stored_form.hpp"
 
 namespace sii {
 
-// What DecryptAndDecodeMemory does: an "ScsC" file to text (its payload being SII text,
-// binary or 3nK).
-[[nodiscard]] Decoded<ChunkedText> decode_encrypted_file(std::span<const std::byte> file);
+// An input checked from end to end with the size of its text known. The text is made from
+// the decrypted payload of an encrypted input, else from the input itself.
+struct PreparedText {
+  StoredForm form;     // of the bytes the text is made from: text, binary or 3nK
+  ByteBuffer payload;  // empty for an unencrypted input
+  bool from_payload;
+  std::size_t text_size;
+};
 
-// What DecodeMemory does: a "BSII" or "3nK" file to text.
-[[nodiscard]] Decoded<ChunkedText> decode_unencrypted_file(std::span<const std::byte> file);
+// What DecryptAndDecodeMemory does: an "ScsC" file whose payload is SII text, binary or 3nK.
+[[nodiscard]] Decoded<PreparedText> prepare_encrypted_file(std::span<const std::byte> file);
+
+// What DecodeMemory does: a "BSII" or "3nK" file.
+[[nodiscard]] Decoded<PreparedText> prepare_unencrypted_file(std::span<const std::byte> file);
+
+// Writes the text into `out`, which holds exactly `prepared.text_size` bytes; `input` is
+// the same input (same content) that was prepared.
+[[nodiscard]] Decoded<void> write_prepared_text(const PreparedText& prepared,
+                                                std::span<const std::byte> input,
+                                                std::span<std::byte> out);
 
 }  // namespace sii

@@ -14,23 +14,23 @@
 
 namespace {
 
-using sii::ChunkedText;
 using sii::DecodeErrorKind;
 
 enum class Entry { decrypt_and_decode, decode };
 
-// The caller asks for the size first and then for the text of the same input; the text
-// of the first call is kept for the second so the file is decoded once. It is matched by
-// entry point, address, size and content, so any other call sees a fresh decode.
-struct CachedText {
+// The caller asks for the size first and then for the text of the same input; what the
+// first call learnt (decrypted payload, checked structure, text size) is kept for the
+// second so the file is decrypted and inflated once. It is matched by entry point,
+// address, size and content, so any other call sees a fresh decode.
+struct PreparedInput {
   Entry entry;
   const std::uint8_t* input;
   std::vector<std::byte> input_copy;
-  ChunkedText text;
+  sii::PreparedText prepared;
 };
 
 std::mutex cache_mutex;
-std::optional<CachedText> cache;
+std::optional<PreparedInput> cache;
 
 constexpr std::int32_t status_of(DecodeErrorKind kind) { return static_cast<std::int32_t>(kind); }
 
@@ -40,9 +40,9 @@ bool cache_holds(Entry entry, const std::uint8_t* input, std::span<const std::by
          (bytes.empty() || std::memcmp(cache->input_copy.data(), bytes.data(), bytes.size()) == 0);
 }
 
-sii::Decoded<ChunkedText> decode(Entry entry, std::span<const std::byte> bytes) {
-  return entry == Entry::decrypt_and_decode ? sii::decode_encrypted_file(bytes)
-                                            : sii::decode_unencrypted_file(bytes);
+sii::Decoded<sii::PreparedText> prepare(Entry entry, std::span<const std::byte> bytes) {
+  return entry == Entry::decrypt_and_decode ? sii::prepare_encrypted_file(bytes)
+                                            : sii::prepare_unencrypted_file(bytes);
 }
 
 std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t input_size,
@@ -55,11 +55,12 @@ std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t i
     const std::lock_guard lock(cache_mutex);
     if (!cache_holds(entry, input, bytes)) {
       cache.reset();
-      auto text = decode(entry, bytes);
-      if (!text) return status_of(text.error().kind);
-      cache.emplace(CachedText{entry, input, {bytes.begin(), bytes.end()}, std::move(*text)});
+      auto prepared = prepare(entry, bytes);
+      if (!prepared) return status_of(prepared.error().kind);
+      cache.emplace(
+          PreparedInput{entry, input, {bytes.begin(), bytes.end()}, std::move(*prepared)});
     }
-    const std::size_t size = cache->text.size();
+    const std::size_t size = cache->prepared.text_size;
     if (size > std::numeric_limits<std::uint32_t>::max()) {
       cache.reset();
       return status_of(DecodeErrorKind::too_large);
@@ -73,9 +74,11 @@ std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t i
       *output_size = needed;
       return status_of(DecodeErrorKind::output_too_small);
     }
-    cache->text.copy_to(std::span(reinterpret_cast<std::byte*>(output), needed));
+    const auto written = sii::write_prepared_text(
+        cache->prepared, bytes, std::span(reinterpret_cast<std::byte*>(output), needed));
+    cache.reset();  // the text is delivered; keep nothing of this input
+    if (!written) return status_of(written.error().kind);
     *output_size = needed;
-    cache.reset();  // the text is delivered; keep no copy of it
     return 0;
   } catch (...) {
     return status_of(DecodeErrorKind::internal);

@@ -21,25 +21,20 @@ constexpr auto key_table = make_key_table();
 
 }  // namespace
 
-Decoded<void> decode_three_nk_form(std::span<const std::byte> file, ChunkedText& out) {
+Decoded<std::size_t> three_nk_text_size(std::span<const std::byte> file) {
   ByteReader reader(file);
-  const auto header = reader.read_bytes(header_size);
-  if (!header) return std::unexpected(header.error());
-  const auto seed = static_cast<std::uint8_t>((*header)[5]);
-  const auto body = *reader.read_bytes(reader.remaining());
-
-  std::array<char, 4096> block;
-  std::size_t index = 0;
-  while (index < body.size()) {
-    const std::size_t part = std::min(block.size(), body.size() - index);
-    for (std::size_t i = 0; i < part; ++i, ++index) {
-      const auto key = key_table[static_cast<std::uint8_t>(seed + index)];
-      block[i] = static_cast<char>(static_cast<std::uint8_t>(body[index]) ^ key);
-    }
-    out.append(std::string_view(block.data(), part));
+  if (const auto header = reader.read_bytes(header_size); !header) {
+    return std::unexpected(header.error());
   }
-  if (out.overflowed()) return decode_failure(DecodeErrorKind::too_large, "text too large");
-  return {};
+  return reader.remaining();
+}
+
+void write_three_nk_text(std::span<const std::byte> file, std::span<std::byte> out) {
+  const auto seed = static_cast<std::uint8_t>(file[5]);
+  const auto body = file.subspan(header_size);
+  for (std::size_t i = 0; i < body.size() && i < out.size(); ++i) {
+    out[i] = body[i] ^ static_cast<std::byte>(key_table[static_cast<std::uint8_t>(seed + i)]);
+  }
 }
 
 }  // namespace sii

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "commands/listing/listing_commands.hpp"
 #include "commands/settings/settings_commands.hpp"
 #include "main/json_writer.hpp"
 #include "utils/json_text.hpp"
@@ -137,9 +138,29 @@ bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) 
   const AppHandle& app = request.app;
   // Match by length first, then by bytes: no allocation, no normalisation.
   switch (name.size()) {
+    case 9:
+      if (name == "get_saves") {
+        run_command(
+            request, reply,
+            [&](std::string game, std::string profile_id, std::optional<std::string> custom_path) {
+              return get_saves(app, game, profile_id, custom_path);
+            },
+            Text{"game"}, Text{"profileId"}, OptionalText{"customPath"});
+        return true;
+      }
+      break;
     case 12:
       if (name == "get_settings") {
         run_command(request, reply, [&] { return get_settings(app); });
+        return true;
+      }
+      if (name == "get_profiles") {
+        run_command(
+            request, reply,
+            [](std::string game, std::optional<std::string> custom_path) {
+              return get_profiles(game, custom_path);
+            },
+            Text{"game"}, OptionalText{"customPath"});
         return true;
       }
       break;

@@ -85,6 +85,119 @@ Bytes encrypt(std::span<const std::uint8_t> payload, const EncryptOptions& optio
   return file;
 }
 
+Bytes decrypt_payload(std::span<const std::uint8_t> file) {
+  if (file.size() < 56) throw std::runtime_error("not an encrypted file");
+  std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
+  Bytes compressed(file.size());
+  int written = 0;
+  int final_written = 0;
+  if (!context ||
+      EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, aes_key.data(),
+                         file.data() + 36) != 1 ||
+      EVP_DecryptUpdate(context.get(), compressed.data(), &written, file.data() + 56,
+                        static_cast<int>(file.size() - 56)) != 1 ||
+      EVP_DecryptFinal_ex(context.get(), compressed.data() + written, &final_written) != 1) {
+    throw std::runtime_error("AES decryption failed");
+  }
+  std::uint32_t size = 0;
+  std::memcpy(&size, file.data() + 52, 4);
+  Bytes payload(size);
+  uLongf length = size;
+  if (uncompress(payload.data(), &length, compressed.data(),
+                 static_cast<uLong>(written + final_written)) != Z_OK ||
+      length != size) {
+    throw std::runtime_error("inflate failed");
+  }
+  return payload;
+}
+
+std::uint64_t token_value(std::string_view text) {
+  constexpr std::string_view alphabet = "0123456789abcdefghijklmnopqrstuvwxyz_";
+  std::uint64_t value = 0;
+  for (auto it = text.rbegin(); it != text.rend(); ++it) {
+    const auto digit = alphabet.find(*it);
+    if (digit == std::string_view::npos) throw std::invalid_argument("not a token character");
+    value = value * 38 + digit + 1;
+  }
+  return value;
+}
+
+BinaryWriter::BinaryWriter(std::uint32_t version) : m_bytes(to_bytes("BSII")) { u32(version); }
+
+template <typename T>
+BinaryWriter& BinaryWriter::put(T value) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+  m_bytes.insert(m_bytes.end(), bytes, bytes + sizeof(T));
+  return *this;
+}
+
+BinaryWriter& BinaryWriter::u8(std::uint8_t value) { return put(value); }
+BinaryWriter& BinaryWriter::u16(std::uint16_t value) { return put(value); }
+BinaryWriter& BinaryWriter::u32(std::uint32_t value) { return put(value); }
+BinaryWriter& BinaryWriter::u64(std::uint64_t value) { return put(value); }
+BinaryWriter& BinaryWriter::f32(float value) { return put(value); }
+
+BinaryWriter& BinaryWriter::floats(std::initializer_list<float> values) {
+  for (const float value : values) f32(value);
+  return *this;
+}
+
+BinaryWriter& BinaryWriter::string(std::string_view value) {
+  u32(static_cast<std::uint32_t>(value.size()));
+  m_bytes.insert(m_bytes.end(), value.begin(), value.end());
+  return *this;
+}
+
+BinaryWriter& BinaryWriter::token(std::string_view text) { return u64(token_value(text)); }
+
+BinaryWriter& BinaryWriter::nameless(std::uint64_t value) { return u8(0xFF).u64(value); }
+
+BinaryWriter& BinaryWriter::id(std::string_view text) {
+  if (text == "null") return u8(0);
+  if (text.starts_with("_nameless.")) {
+    std::string hex;
+    for (const char c : text.substr(10)) {
+      if (c != '.') hex += c;
+    }
+    return nameless(std::stoull(hex, nullptr, 16));
+  }
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    const auto dot = text.find('.', start);
+    parts.push_back(text.substr(start, dot - start));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  u8(static_cast<std::uint8_t>(parts.size()));
+  for (const auto part : parts) token(part);
+  return *this;
+}
+
+BinaryWriter& BinaryWriter::raw(std::span<const std::uint8_t> bytes) {
+  m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+BinaryWriter& BinaryWriter::define(std::uint32_t structure_id, std::string_view class_name,
+                                   const std::vector<FieldSpec>& fields) {
+  u32(0).u8(1).u32(structure_id).string(class_name);
+  for (const FieldSpec& field : fields) {
+    u32(field.type).string(field.name);
+    if (field.type == 0x37) {
+      u32(static_cast<std::uint32_t>(field.ordinals.size()));
+      for (const auto& [key, text] : field.ordinals) u32(key).string(text);
+    }
+  }
+  return u32(0);
+}
+
+BinaryWriter& BinaryWriter::unit(std::uint32_t structure_id, std::string_view name) {
+  return u32(structure_id).id(name);
+}
+
+BinaryWriter& BinaryWriter::end() { return u32(0).u8(0); }
+
 Bytes encode_three_nk(std::string_view text, std::uint8_t seed) {
   Bytes file = {'3', 'n', 'K', 0x01, 0x00, seed};
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sii_test {
@@ -25,6 +27,53 @@ struct EncryptOptions {
 };
 [[nodiscard]] Bytes encrypt(std::span<const std::uint8_t> payload,
                             const EncryptOptions& options = {});
+
+// The payload of an "ScsC" file, decrypted and inflated (for tests on real files).
+[[nodiscard]] Bytes decrypt_payload(std::span<const std::uint8_t> file);
+
+// Base-38 token of up to 12 characters from [0-9a-z_].
+[[nodiscard]] std::uint64_t token_value(std::string_view text);
+
+// A field of a structure definition: a type id, a name and, for type 0x37, its table.
+struct FieldSpec {
+  std::uint32_t type = 0;
+  std::string name;
+  std::vector<std::pair<std::uint32_t, std::string>> ordinals = {};
+};
+
+// Writes a "BSII" file piece by piece: definitions, unit headers, then the values of each
+// unit in field order through the typed writers.
+class BinaryWriter {
+ public:
+  explicit BinaryWriter(std::uint32_t version = 2);
+
+  BinaryWriter& define(std::uint32_t structure_id, std::string_view class_name,
+                       const std::vector<FieldSpec>& fields);
+  // A data block's start: the structure id and the unit's name (an id as in `id`).
+  BinaryWriter& unit(std::uint32_t structure_id, std::string_view name);
+  BinaryWriter& end();
+
+  BinaryWriter& u8(std::uint8_t value);
+  BinaryWriter& u16(std::uint16_t value);
+  BinaryWriter& u32(std::uint32_t value);
+  BinaryWriter& u64(std::uint64_t value);
+  BinaryWriter& f32(float value);
+  BinaryWriter& floats(std::initializer_list<float> values);
+  BinaryWriter& string(std::string_view value);
+  BinaryWriter& token(std::string_view text);
+  // "null", "_nameless.<hex u64>" or tokens joined by '.'.
+  BinaryWriter& id(std::string_view text);
+  BinaryWriter& nameless(std::uint64_t value);
+  BinaryWriter& raw(std::span<const std::uint8_t> bytes);
+
+  [[nodiscard]] const Bytes& bytes() const { return m_bytes; }
+
+ private:
+  template <typename T>
+  BinaryWriter& put(T value);
+
+  Bytes m_bytes;
+};
 
 // A "3nK" file holding `text`, obfuscated with `seed`.
 [[nodiscard]] Bytes encode_three_nk(std::string_view text, std::uint8_t seed);

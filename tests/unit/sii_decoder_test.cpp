@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "process_maps.hpp"
+#include "resources/resources.hpp"
+#include "save_decoder/decode_sii_file.hpp"
 #include "save_decoder/sii_decoder.hpp"
 #include "temp_home.hpp"
 
@@ -139,6 +141,40 @@ TEST(CallSiiDecoder, HandsTheWholeInputToTheExport) {
   };
   const std::string input("a\0b", 3);
   EXPECT_EQ(call_sii_decoder(echo, input), input);
+}
+
+TEST(DecodeSiiFile, CarriedLibraryDecodesTextAndEncryptedInfo) {
+  const TempDataHome home;
+  const TempDir dir;
+  const auto library = home.app_data() / "SII_Decrypt.dll";
+  const auto carried = sii_decrypt_library();
+  const std::string carried_bytes(reinterpret_cast<const char*>(carried.data()), carried.size());
+
+  const std::string text = "SiiNunit\n{\nsave_container : _nameless.1 {\n name: x\n}\n\n}\n";
+  write_text_file(dir.path() / "info.sii", text);
+  EXPECT_EQ(decode_sii_file(AppHandle{}, dir.path() / "info.sii"), text);
+  EXPECT_EQ(read_text_file(library), carried_bytes);
+  EXPECT_FALSE(is_mapped_in_process(library));
+
+  struct Fixture {
+    const char* folder;
+    const char* name_line;
+  };
+  for (const auto& [folder, name_line] :
+       {Fixture{"ets2-2018-v2", "\n name: Mastodonte\r\n"}, Fixture{"ats-2018-v2", "\n name: "}}) {
+    SCOPED_TRACE(folder);
+    const auto decoded =
+        decode_sii_file(AppHandle{}, fs::path(QH_FIXTURES_DIR) / folder / "info.sii");
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->starts_with("SiiNunit")) << *decoded;
+    EXPECT_NE(decoded->find(name_line), std::string::npos) << *decoded;
+    EXPECT_FALSE(is_mapped_in_process(library));
+  }
+
+  // A library file left by something else is put back to the carried bytes.
+  write_text_file(library, "stale");
+  EXPECT_EQ(decode_sii_file(AppHandle{}, dir.path() / "info.sii"), text);
+  EXPECT_EQ(read_text_file(library), carried_bytes);
 }
 
 }  // namespace

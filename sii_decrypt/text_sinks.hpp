@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+namespace sii {
+
+// The text is made in two passes over the same rendering code: the first only measures it
+// (and checks the whole input), the second writes it straight into the caller's buffer.
+// Neither pass holds a copy of the text.
+
+// Measures the text; it overflows past `limit` bytes.
+class TextCounter {
+ public:
+  explicit TextCounter(std::size_t limit) : m_limit(limit) {}
+  void append(std::string_view text) { m_size += text.size(); }
+  void append(char) { ++m_size; }
+  [[nodiscard]] std::size_t size() const { return m_size; }
+  [[nodiscard]] bool overflowed() const { return m_size > m_limit; }
+
+ private:
+  std::size_t m_size = 0;
+  std::size_t m_limit;
+};
+
+// Writes into a buffer of the measured size; an append that does not fit is dropped and
+// remembered (it would mean the two passes disagree).
+class TextWriter {
+ public:
+  explicit TextWriter(std::span<std::byte> out)
+      : m_cursor(reinterpret_cast<char*>(out.data())), m_end(m_cursor + out.size()) {}
+
+  void append(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(m_end - m_cursor)) {
+      m_overflowed = true;
+      return;
+    }
+    std::memcpy(m_cursor, text.data(), text.size());
+    m_cursor += text.size();
+  }
+  void append(char c) {
+    if (m_cursor == m_end) {
+      m_overflowed = true;
+      return;
+    }
+    *m_cursor++ = c;
+  }
+  [[nodiscard]] bool overflowed() const { return m_overflowed; }
+  [[nodiscard]] bool complete() const { return !m_overflowed && m_cursor == m_end; }
+
+ private:
+  char* m_cursor;
+  char* m_end;
+  bool m_overflowed = false;
+};
+
+}  // namespace sii

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The bytes written as pairs of hexadecimal digits (either case), or nothing when the text has
+// odd length or another character.
+[[nodiscard]] std::optional<std::string> decode_hex_text(std::string_view digits);

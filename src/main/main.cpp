@@ -1,0 +1,3 @@
+#include "main/run_app.hpp"
+
+int main() { return run_app(); }

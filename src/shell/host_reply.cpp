@@ -1,0 +1,19 @@
+#include "shell/host_reply.hpp"
+
+#include "utils/json_text.hpp"
+
+CommandReply success_reply(std::string json) {
+  return CommandReply{.success = true, .json = std::move(json)};
+}
+
+CommandReply string_reply(std::string_view text) {
+  CommandReply reply{.success = true, .json = {}};
+  append_json_string(reply.json, text);
+  return reply;
+}
+
+CommandReply error_reply(std::string_view text) {
+  CommandReply reply{.success = false, .json = {}};
+  append_json_string(reply.json, text);
+  return reply;
+}
