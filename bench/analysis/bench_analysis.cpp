@@ -174,8 +174,9 @@ int main() {
   BenchFolder folder;
   const std::size_t filler = filler_for(target_size, 300, 300);
   std::printf("Commands through dispatch_command (best of %d runs):\n", repeats);
-  const Measured base =
-      measure(folder, {.seed = seed, .filler_bytes = filler, .trucks = 300, .trailers = 300});
+  const SyntheticSaveShape base_shape{
+      .seed = seed, .filler_bytes = filler, .trucks = 300, .trailers = 300};
+  Measured base = measure(folder, base_shape);
 
   // Memory of get_fleet in a process of its own, against the size of the save.
   const std::size_t peak = peak_memory_of("get_fleet", slot_arguments(folder));
@@ -186,10 +187,15 @@ int main() {
                                                  .filler_bytes = filler_for(target_size, 600, 600),
                                                  .trucks = 600,
                                                  .trailers = 600});
+  // The base case again, last: the first runs of a process pay for warming the machine up.
+  const Measured base_again = measure(folder, base_shape);
+  base.times.fleet = std::min(base.times.fleet, base_again.times.fleet);
+  base.times.truck_preview = std::min(base.times.truck_preview, base_again.times.truck_preview);
+  base.times.trailer_preview =
+      std::min(base.times.trailer_preview, base_again.times.trailer_preview);
 
   // The reference: the same scans, one literal pattern search over the save per lookup.
-  const SyntheticSave save =
-      generate_save({.seed = seed, .filler_bytes = filler, .trucks = 300, .trailers = 300});
+  const SyntheticSave save = generate_save(base_shape);
   const LiteralPatternLookup literal(save.text);
   std::printf("Reference, one literal pattern search per lookup (one run, in memory):\n");
   const double reference_fleet = once_ms([&] { (void)scan_fleet(literal); });
