@@ -52,31 +52,31 @@ std::expected<AppSettings, std::string> read_value(const Json& value, const Sett
 }
 
 // Reads one argument; an error comes back as the complete argument-error text.
-template <class Spec>
-std::expected<typename Spec::type, std::string> read_argument(const CommandRequest& request,
-                                                              const Spec& spec) {
+template <class Kind>
+std::expected<typename Kind::type, std::string> read_argument(const CommandRequest& request,
+                                                              const Kind& kind) {
   auto argument_error = [&](std::string_view reason) {
     return std::unexpected(
-        join_text("invalid args `", spec.key, "` for command `", request.command, "`: ", reason));
+        join_text("invalid args `", kind.key, "` for command `", request.command, "`: ", reason));
   };
   if (std::holds_alternative<BytesPayload>(request.arguments)) {
     return argument_error(join_text("command ", request.command, " expected a value for key ",
-                                    spec.key, " but the IPC call used a bytes payload"));
+                                    kind.key, " but the IPC call used a bytes payload"));
   }
   const Json& arguments = std::get<Json>(request.arguments);
   const Json* value = nullptr;
   if (arguments.is_object()) {
-    if (const auto found = arguments.find(spec.key); found != arguments.end()) value = &*found;
+    if (const auto found = arguments.find(kind.key); found != arguments.end()) value = &*found;
   }
   if (value == nullptr) {
-    if constexpr (std::is_same_v<Spec, OptionalText>) {
+    if constexpr (std::is_same_v<Kind, OptionalText>) {
       return std::optional<std::string>{};
     } else {
       return argument_error(
-          join_text("command ", request.command, " missing required key ", spec.key));
+          join_text("command ", request.command, " missing required key ", kind.key));
     }
   }
-  auto read = read_value(*value, spec);
+  auto read = read_value(*value, kind);
   if (!read) return argument_error(read.error());
   return std::move(*read);
 }
@@ -103,25 +103,25 @@ CommandReply result_reply(const T& result) {
 }
 
 // Reads the arguments in order, stopping at the first that fails, then runs the body.
-template <class Body, class... Specs>
+template <class Body, class... Kinds>
 void run_command(const CommandRequest& request, const ReplyChannel& reply, Body&& body,
-                 const Specs&... specs) {
-  std::tuple<std::optional<typename Specs::type>...> values;
+                 const Kinds&... kinds) {
+  std::tuple<std::optional<typename Kinds::type>...> values;
   std::optional<std::string> error;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    auto read_one = [&](auto& slot, const auto& spec) {
+    auto read_one = [&](auto& slot, const auto& kind) {
       if (error) return;
-      auto value = read_argument(request, spec);
+      auto value = read_argument(request, kind);
       if (value) {
         slot = std::move(*value);
       } else {
         error = std::move(value.error());
       }
     };
-    (read_one(std::get<I>(values), specs), ...);
+    (read_one(std::get<I>(values), kinds), ...);
     (void)read_one;  // unused by commands without arguments
   }
-  (std::index_sequence_for<Specs...>{});
+  (std::index_sequence_for<Kinds...>{});
   if (error) {
     reply(error_reply(*error));
     return;
