@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -175,6 +177,27 @@ struct Structure {
   std::vector<Field> fields;
 };
 
+}  // namespace
+
+// What the counting pass learnt, for the writing pass: every structure, and places where
+// the text can be cut so that parts of it are written in parallel.
+struct BinaryLayout {
+  struct Checkpoint {
+    std::size_t input_offset;  // a block starts here
+    std::size_t text_offset;   // its text starts here
+  };
+  std::uint32_t version = 0;
+  std::unordered_map<std::uint32_t, Structure> structures;
+  std::vector<Checkpoint> checkpoints;
+};
+
+void BinaryLayoutDelete::operator()(BinaryLayout* layout) const { delete layout; }
+
+namespace {
+
+constexpr std::size_t checkpoint_spacing = std::size_t{256} << 10;
+constexpr unsigned max_writer_threads = 4;
+
 constexpr std::uint32_t u32_all_ones = 0xFFFF'FFFF;
 constexpr std::uint16_t u16_all_ones = 0xFFFF;
 constexpr std::uint64_t u64_all_ones = ~std::uint64_t{0};
@@ -182,25 +205,47 @@ constexpr std::uint8_t nameless_id = 0xFF;
 constexpr int sector_size = 512;
 constexpr int sector_bias = 2048;
 
+// Counting (TextCounter) fills the layout; writing (TextWriter) only reads it.
 template <typename Sink>
 class BinaryRenderer {
- public:
-  BinaryRenderer(std::span<const std::byte> file, Sink& out) : m_reader(file), m_out(out) {}
+  static constexpr bool counting = Sink::measures_only;
+  using Layout = std::conditional_t<counting, BinaryLayout, const BinaryLayout>;
 
-  Decoded<void> render() {
-    SII_TRY(magic, m_reader.read_bytes(4));
-    (void)magic;
-    SII_TRY(version, m_reader.read_u32_le());
-    if (version < 1 || version > 3) {
-      return decode_failure(DecodeErrorKind::corrupt, "unknown binary version");
+ public:
+  BinaryRenderer(std::span<const std::byte> file, Sink& out, Layout& layout,
+                 const InflateProgress* progress = nullptr)
+      : m_reader(file, progress), m_out(out), m_layout(layout), m_version(layout.version) {}
+
+  // Renders the blocks from input offset `start` (0: the file's start) up to the block
+  // at `stop`, or to the end marker when there is no stop.
+  Decoded<void> render(std::size_t start, std::optional<std::size_t> stop) {
+    if (start == 0) {
+      SII_TRY(magic, m_reader.read_bytes(4));
+      (void)magic;
+      SII_TRY(version, m_reader.read_u32_le());
+      if (version < 1 || version > 3) {
+        return decode_failure(DecodeErrorKind::corrupt, "unknown binary version");
+      }
+      m_version = version;
+      if constexpr (counting) m_layout.version = version;
+      m_out.append(std::string_view("SiiNunit\n{\n"));
+    } else {
+      SII_TRY(skipped, m_reader.read_bytes(start));
+      (void)skipped;
     }
-    m_version = version;
-    m_out.append(std::string_view("SiiNunit\n{\n"));
+    std::size_t last_checkpoint = 0;
     while (true) {
+      if (stop && m_reader.offset() == *stop) return {};
+      if constexpr (counting) {
+        if (m_out.size() - last_checkpoint >= checkpoint_spacing) {
+          last_checkpoint = m_out.size();
+          m_layout.checkpoints.push_back({m_reader.offset(), last_checkpoint});
+        }
+      }
       SII_TRY(block, m_reader.read_u32_le());
       if (block != 0) {
-        const auto found = m_structures.find(block);
-        if (found == m_structures.end()) {
+        const auto found = m_layout.structures.find(block);
+        if (found == m_layout.structures.end()) {
           return decode_failure(DecodeErrorKind::corrupt, "data block of an undefined structure");
         }
         SII_CHECK(render_unit(found->second));
@@ -238,8 +283,11 @@ class BinaryRenderer {
       if (type_id == ordinal_type_id) SII_CHECK(read_ordinal_table(field));
       structure.fields.push_back(std::move(field));
     }
-    if (!m_structures.emplace(id, std::move(structure)).second) {
-      return decode_failure(DecodeErrorKind::corrupt, "structure defined twice");
+    // The writing pass already has every structure from the counting pass.
+    if constexpr (counting) {
+      if (!m_layout.structures.emplace(id, std::move(structure)).second) {
+        return decode_failure(DecodeErrorKind::corrupt, "structure defined twice");
+      }
     }
     return {};
   }
@@ -475,18 +523,69 @@ class BinaryRenderer {
 
   ByteReader m_reader;
   Sink& m_out;
-  std::uint32_t m_version = 0;
-  std::unordered_map<std::uint32_t, Structure> m_structures;
+  Layout& m_layout;
+  std::uint32_t m_version;
 };
+
+// Writes the text from input offset `start` to `stop` into `out`, which must end up full.
+Decoded<void> write_part(std::span<const std::byte> file, const BinaryLayout& layout,
+                         std::size_t start, std::optional<std::size_t> stop,
+                         std::span<std::byte> out) noexcept {
+  try {
+    TextWriter writer(out);
+    SII_CHECK(BinaryRenderer(file, writer, layout).render(start, stop));
+    if (!writer.complete()) {
+      return decode_failure(DecodeErrorKind::internal, "text length changed between passes");
+    }
+    return {};
+  } catch (...) {
+    return decode_failure(DecodeErrorKind::internal, "out of memory while writing");
+  }
+}
 
 }  // namespace
 
-Decoded<void> render_binary_form(std::span<const std::byte> file, TextCounter& out) {
-  return BinaryRenderer(file, out).render();
+Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file, std::size_t text_limit,
+                                            const InflateProgress* progress) {
+  BinaryLayoutPtr layout(new BinaryLayout);
+  TextCounter counter(text_limit);
+  SII_CHECK(BinaryRenderer(file, counter, *layout, progress).render(0, std::nullopt));
+  return MeasuredBinary{counter.size(), std::move(layout)};
 }
 
-Decoded<void> render_binary_form(std::span<const std::byte> file, TextWriter& out) {
-  return BinaryRenderer(file, out).render();
+Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLayout& layout,
+                                std::span<std::byte> out) {
+  // Cut the text at evenly spread checkpoints, one part per thread.
+  const unsigned threads =
+      std::min<std::size_t>({max_writer_threads, std::max(1u, std::thread::hardware_concurrency()),
+                             layout.checkpoints.size() + 1});
+  std::vector<BinaryLayout::Checkpoint> cuts;
+  for (unsigned part = 1; part < threads; ++part) {
+    cuts.push_back(layout.checkpoints[part * layout.checkpoints.size() / threads]);
+  }
+  std::vector<Decoded<void>> results(threads);
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned part = 0; part < threads; ++part) {
+      const std::size_t start = part == 0 ? 0 : cuts[part - 1].input_offset;
+      const std::size_t text_start = part == 0 ? 0 : cuts[part - 1].text_offset;
+      const std::optional<std::size_t> stop =
+          part + 1 < threads ? std::optional(cuts[part].input_offset) : std::nullopt;
+      const std::size_t text_end = part + 1 < threads ? cuts[part].text_offset : out.size();
+      const auto part_out = out.subspan(text_start, text_end - text_start);
+      if (part + 1 == threads) {
+        results[part] = write_part(file, layout, start, stop, part_out);
+      } else {
+        workers.emplace_back([&results, part, file, &layout, start, stop, part_out] {
+          results[part] = write_part(file, layout, start, stop, part_out);
+        });
+      }
+    }
+  }
+  for (const auto& result : results) {
+    if (!result) return result;
+  }
+  return {};
 }
 
 }  // namespace sii

@@ -1,17 +1,38 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 
 #include "decode_error.hpp"
+#include "inflate_progress.hpp"
 #include "text_sinks.hpp"
 
 namespace sii {
 
-// Renders a "BSII" file (versions 1 to 3) as SII text, consuming the block stream to its
-// end marker; bytes after the marker are an error. The counting pass checks everything;
-// the writing pass then produces exactly the counted bytes.
-[[nodiscard]] Decoded<void> render_binary_form(std::span<const std::byte> file, TextCounter& out);
-[[nodiscard]] Decoded<void> render_binary_form(std::span<const std::byte> file, TextWriter& out);
+// The binary form ("BSII", versions 1 to 3) as SII text, in two passes: measuring checks
+// the whole block stream to its end marker (bytes after it are an error) and counts the
+// text; writing then produces exactly that many bytes, in parallel parts for large files.
+
+struct BinaryLayout;
+struct BinaryLayoutDelete {
+  void operator()(BinaryLayout* layout) const;
+};
+using BinaryLayoutPtr = std::unique_ptr<BinaryLayout, BinaryLayoutDelete>;
+
+struct MeasuredBinary {
+  std::size_t text_size;
+  BinaryLayoutPtr layout;
+};
+
+// Fails with too_large once the text passes `text_limit`. With `progress`, `file` is still
+// being inflated and reads wait for their bytes.
+[[nodiscard]] Decoded<MeasuredBinary> measure_binary_form(
+    std::span<const std::byte> file, std::size_t text_limit,
+    const InflateProgress* progress = nullptr);
+
+// `file` has the content that was measured; `out` holds exactly its text size.
+[[nodiscard]] Decoded<void> write_binary_form(std::span<const std::byte> file,
+                                              const BinaryLayout& layout, std::span<std::byte> out);
 
 }  // namespace sii

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "binary_form.hpp"
@@ -12,24 +14,33 @@
 namespace sii {
 namespace {
 
+// Below this payload size inflating and measuring one after the other costs less than a
+// thread.
+constexpr std::size_t overlap_threshold = std::size_t{128} << 10;
+
 std::size_t text_limit_for_binary(std::size_t binary_size) {
   return std::min(max_text_bytes, binary_size * max_text_per_binary_byte + text_allowance_bytes);
 }
 
 // `allow_text` is set for the payload of an encrypted file, which may be SII text as it
 // stands; an unencrypted input of that form needs no decoding call.
-Decoded<std::pair<StoredForm, std::size_t>> measure_text(std::span<const std::byte> source,
-                                                         bool allow_text) {
+struct MeasuredText {
+  StoredForm form;
+  std::size_t text_size;
+  BinaryLayoutPtr layout;
+};
+
+Decoded<MeasuredText> measure_text(std::span<const std::byte> source, bool allow_text) {
   const StoredForm form = detect_stored_form(source);
   std::size_t text_size = 0;
+  BinaryLayoutPtr layout;
   if (form == StoredForm::text && allow_text) {
     text_size = source.size();
   } else if (form == StoredForm::binary) {
-    TextCounter counter(text_limit_for_binary(source.size()));
-    if (auto rendered = render_binary_form(source, counter); !rendered) {
-      return std::unexpected(rendered.error());
-    }
-    text_size = counter.size();
+    auto measured = measure_binary_form(source, text_limit_for_binary(source.size()));
+    if (!measured) return std::unexpected(measured.error());
+    text_size = measured->text_size;
+    layout = std::move(measured->layout);
   } else if (form == StoredForm::three_nk) {
     const auto size = three_nk_text_size(source);
     if (!size) return std::unexpected(size.error());
@@ -40,7 +51,7 @@ Decoded<std::pair<StoredForm, std::size_t>> measure_text(std::span<const std::by
   if (text_size > max_text_bytes) {
     return decode_failure(DecodeErrorKind::too_large, "text too large");
   }
-  return std::pair(form, text_size);
+  return MeasuredText{form, text_size, std::move(layout)};
 }
 
 }  // namespace
@@ -49,11 +60,45 @@ Decoded<PreparedText> prepare_encrypted_file(std::span<const std::byte> file) {
   if (detect_stored_form(file) != StoredForm::encrypted) {
     return decode_failure(DecodeErrorKind::wrong_form, "not an encrypted file");
   }
-  auto payload = decrypt_encrypted_form(file);
-  if (!payload) return std::unexpected(payload.error());
-  const auto measured = measure_text(payload->span(), true);
+  auto decrypted = decrypt_encrypted_form(file);
+  if (!decrypted) return std::unexpected(decrypted.error());
+  ByteBuffer payload(decrypted->payload_size);
+  const auto compressed = decrypted->compressed.span();
+
+  if (payload.size() < overlap_threshold) {
+    if (auto inflated = inflate_payload(compressed, payload.span()); !inflated) {
+      return std::unexpected(inflated.error());
+    }
+    auto measured = measure_text(payload.span(), true);
+    if (!measured) return std::unexpected(measured.error());
+    return PreparedText{measured->form, std::move(payload), true, measured->text_size,
+                        std::move(measured->layout)};
+  }
+
+  // A large payload: measure a binary one while it inflates, on another thread.
+  InflateProgress progress;
+  Decoded<void> inflated;
+  std::optional<Decoded<MeasuredBinary>> binary;
+  {
+    const std::jthread inflater(
+        [&] { inflated = inflate_payload(compressed, payload.span(), &progress); });
+    const std::size_t head = progress.wait_for(4);
+    if (detect_stored_form(payload.span().first(std::min<std::size_t>(head, 4))) ==
+        StoredForm::binary) {
+      binary =
+          measure_binary_form(payload.span(), text_limit_for_binary(payload.size()), &progress);
+    }
+  }
+  if (!inflated) return std::unexpected(inflated.error());
+  if (binary) {
+    if (!*binary) return std::unexpected(binary->error());
+    return PreparedText{StoredForm::binary, std::move(payload), true, (*binary)->text_size,
+                        std::move((*binary)->layout)};
+  }
+  auto measured = measure_text(payload.span(), true);  // not binary: the other forms
   if (!measured) return std::unexpected(measured.error());
-  return PreparedText{measured->first, std::move(*payload), true, measured->second};
+  return PreparedText{measured->form, std::move(payload), true, measured->text_size,
+                      std::move(measured->layout)};
 }
 
 Decoded<PreparedText> prepare_unencrypted_file(std::span<const std::byte> file) {
@@ -61,9 +106,10 @@ Decoded<PreparedText> prepare_unencrypted_file(std::span<const std::byte> file) 
   if (form != StoredForm::binary && form != StoredForm::three_nk) {
     return decode_failure(DecodeErrorKind::wrong_form, "not a binary or 3nK file");
   }
-  const auto measured = measure_text(file, false);
+  auto measured = measure_text(file, false);
   if (!measured) return std::unexpected(measured.error());
-  return PreparedText{measured->first, ByteBuffer(), false, measured->second};
+  return PreparedText{measured->form, ByteBuffer(), false, measured->text_size,
+                      std::move(measured->layout)};
 }
 
 Decoded<void> write_prepared_text(const PreparedText& prepared, std::span<const std::byte> input,
@@ -76,16 +122,8 @@ Decoded<void> write_prepared_text(const PreparedText& prepared, std::span<const 
     case StoredForm::three_nk:
       write_three_nk_text(source, out);
       return {};
-    case StoredForm::binary: {
-      TextWriter writer(out);
-      if (auto rendered = render_binary_form(source, writer); !rendered) {
-        return std::unexpected(rendered.error());
-      }
-      if (!writer.complete()) {
-        return decode_failure(DecodeErrorKind::internal, "text length changed between passes");
-      }
-      return {};
-    }
+    case StoredForm::binary:
+      return write_binary_form(source, *prepared.layout, out);
     case StoredForm::encrypted:
     case StoredForm::unknown:
       break;

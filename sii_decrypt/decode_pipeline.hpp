@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 
+#include "binary_form.hpp"
 #include "byte_buffer.hpp"
 #include "decode_error.hpp"
 #include "stored_form.hpp"
@@ -16,6 +17,7 @@ struct PreparedText {
   ByteBuffer payload;  // empty for an unencrypted input
   bool from_payload;
   std::size_t text_size;
+  BinaryLayoutPtr layout;  // for binary text only
 };
 
 // What DecryptAndDecodeMemory does: an "ScsC" file whose payload is SII text, binary or 3nK.

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -59,46 +60,9 @@ Decoded<ByteBuffer> decrypt(std::span<const std::byte> iv, std::span<const std::
   return plain;
 }
 
-Decoded<ByteBuffer> inflate_exactly(std::span<const std::byte> compressed,
-                                    std::size_t expected_size) {
-  if (expected_size > max_payload_bytes || expected_size / max_inflate_ratio > compressed.size()) {
-    return decode_failure(DecodeErrorKind::too_large, "size field too large");
-  }
-  ByteBuffer payload(expected_size);
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) {
-    return decode_failure(DecodeErrorKind::internal, "cannot set up zlib");
-  }
-  const std::unique_ptr<z_stream, InflateEnd> stream_guard(&stream);
-  stream.next_in = const_cast<Bytef*>(as_uchar(compressed.data()));
-  stream.avail_in = static_cast<uInt>(compressed.size());
-  // One spare byte: a stream that would inflate past the size field fills it and is refused.
-  ByteBuffer spare(1);
-  stream.next_out = as_uchar(payload.span().data());
-  stream.avail_out = static_cast<uInt>(expected_size);
-  int result = inflate(&stream, Z_FINISH);
-  if (result != Z_STREAM_END && stream.avail_out == 0) {
-    stream.next_out = as_uchar(spare.span().data());
-    stream.avail_out = 1;
-    result = inflate(&stream, Z_FINISH);
-  }
-  if (result != Z_STREAM_END) {
-    return decode_failure(DecodeErrorKind::inflate_failed,
-                          stream.total_out > expected_size ? "payload longer than its size field"
-                                                           : "broken or truncated zlib stream");
-  }
-  if (stream.total_out != expected_size) {
-    return decode_failure(DecodeErrorKind::inflate_failed, "payload shorter than its size field");
-  }
-  if (stream.avail_in != 0) {
-    return decode_failure(DecodeErrorKind::inflate_failed, "bytes after the zlib stream");
-  }
-  return payload;
-}
-
 }  // namespace
 
-Decoded<ByteBuffer> decrypt_encrypted_form(std::span<const std::byte> file) {
+Decoded<DecryptedPayload> decrypt_encrypted_form(std::span<const std::byte> file) {
   ByteReader reader(file);
   if (const auto header = reader.read_bytes(magic_and_hmac); !header) {
     return std::unexpected(header.error());
@@ -109,10 +73,62 @@ Decoded<ByteBuffer> decrypt_encrypted_form(std::span<const std::byte> file) {
   if (!payload_size) return std::unexpected(payload_size.error());
   const auto ciphertext = reader.read_bytes(reader.remaining());
   if (!ciphertext) return std::unexpected(ciphertext.error());
+  // Checked before decrypting, so that a lying size field costs nothing.
+  if (*payload_size > max_payload_bytes || *payload_size / max_inflate_ratio > ciphertext->size()) {
+    return decode_failure(DecodeErrorKind::too_large, "size field too large");
+  }
 
-  const auto compressed = decrypt(*iv, *ciphertext);
+  auto compressed = decrypt(*iv, *ciphertext);
   if (!compressed) return std::unexpected(compressed.error());
-  return inflate_exactly(compressed->span(), *payload_size);
+  return DecryptedPayload{std::move(*compressed), *payload_size};
+}
+
+Decoded<void> inflate_payload(std::span<const std::byte> compressed, std::span<std::byte> out,
+                              InflateProgress* progress) noexcept {
+  // Bytes are handed on in slices while another thread reads them.
+  constexpr std::size_t slice = std::size_t{256} << 10;
+  z_stream stream{};
+  const auto finish = [&](Decoded<void> result) {
+    if (progress != nullptr) progress->publish(result ? out.size() : stream.total_out, true);
+    return result;
+  };
+  if (inflateInit(&stream) != Z_OK) {
+    return finish(decode_failure(DecodeErrorKind::internal, "cannot set up zlib"));
+  }
+  const std::unique_ptr<z_stream, InflateEnd> stream_guard(&stream);
+  stream.next_in = const_cast<Bytef*>(as_uchar(compressed.data()));
+  stream.avail_in = static_cast<uInt>(compressed.size());
+  stream.next_out = as_uchar(out.data());
+  int result = Z_OK;
+  while (result == Z_OK && stream.total_out < out.size()) {
+    const std::size_t left = out.size() - stream.total_out;
+    stream.avail_out = static_cast<uInt>(progress != nullptr ? std::min(left, slice) : left);
+    result = inflate(&stream, Z_FINISH);
+    if (result == Z_BUF_ERROR && stream.avail_out == 0) result = Z_OK;  // slice full, go on
+    if (progress != nullptr) progress->publish(stream.total_out, false);
+  }
+  if (result == Z_OK) {
+    // Full but not ended: one spare byte tells a longer stream from one that only needs
+    // to see its end.
+    std::byte spare{};
+    stream.next_out = as_uchar(&spare);
+    stream.avail_out = 1;
+    result = inflate(&stream, Z_FINISH);
+  }
+  if (result != Z_STREAM_END) {
+    return finish(
+        decode_failure(DecodeErrorKind::inflate_failed, stream.total_out > out.size()
+                                                            ? "payload longer than its size field"
+                                                            : "broken or truncated zlib stream"));
+  }
+  if (stream.total_out != out.size()) {
+    return finish(
+        decode_failure(DecodeErrorKind::inflate_failed, "payload shorter than its size field"));
+  }
+  if (stream.avail_in != 0) {
+    return finish(decode_failure(DecodeErrorKind::inflate_failed, "bytes after the zlib stream"));
+  }
+  return finish({});
 }
 
 }  // namespace sii

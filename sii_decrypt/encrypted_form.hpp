@@ -1,15 +1,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "byte_buffer.hpp"
 #include "decode_error.hpp"
+#include "inflate_progress.hpp"
 
 namespace sii {
 
-// The payload of an "ScsC" file: AES-256-CBC decrypted, PKCS#7 padding checked, inflated to
-// exactly the length of the size field.
-[[nodiscard]] Decoded<ByteBuffer> decrypt_encrypted_form(std::span<const std::byte> file);
+// An "ScsC" file decrypted: AES-256-CBC with its PKCS#7 padding checked, giving a zlib
+// stream and the length it must inflate to (already checked against our caps).
+struct DecryptedPayload {
+  ByteBuffer compressed;
+  std::size_t payload_size;
+};
+[[nodiscard]] Decoded<DecryptedPayload> decrypt_encrypted_form(std::span<const std::byte> file);
+
+// Inflates into `out`, which must come out exactly full with the stream ending there.
+// With `progress`, the bytes written are published as they come, and the end is always
+// published, whatever the outcome.
+[[nodiscard]] Decoded<void> inflate_payload(std::span<const std::byte> compressed,
+                                            std::span<std::byte> out,
+                                            InflateProgress* progress = nullptr) noexcept;
 
 }  // namespace sii

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace sii {
 
@@ -27,11 +28,31 @@ inline constexpr auto bare_byte = make_bare_table();
 
 }  // namespace text_detail
 
+template <typename Integer>
+[[nodiscard]] constexpr std::size_t decimal_length(Integer value) {
+  std::size_t length = 1;
+  using Unsigned = std::make_unsigned_t<Integer>;
+  Unsigned magnitude = static_cast<Unsigned>(value);
+  if constexpr (std::is_signed_v<Integer>) {
+    if (value < 0) {
+      ++length;
+      magnitude = static_cast<Unsigned>(Unsigned{0} - magnitude);
+    }
+  }
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++length;
+  }
+  return length;
+}
+
 template <typename Sink, typename Integer>
 void write_integer(Sink& out, Integer value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  if constexpr (Sink::measures_only) {
+    out.skip(decimal_length(value));
+  } else {
+    out.template put<24>([value](char* at) { return std::to_chars(at, at + 24, value).ptr; });
+  }
 }
 
 // Integral finite values below ten million as decimal integers, everything else (-0, NaN,
@@ -39,16 +60,25 @@ void write_integer(Sink& out, Integer value) {
 template <typename Sink>
 void write_float(Sink& out, float value) {
   constexpr float integral_limit = 10'000'000.0f;
-  if (std::fabs(value) < integral_limit && value == std::trunc(value) &&
-      !(value == 0.0f && std::signbit(value))) {
-    write_integer(out, static_cast<std::int32_t>(value));
-    return;
+  // Below the limit the conversion to int32 is exact for integral values and defined for all.
+  if (std::fabs(value) < integral_limit) {
+    const auto integral = static_cast<std::int32_t>(value);
+    if (static_cast<float>(integral) == value && !(integral == 0 && std::signbit(value))) {
+      write_integer(out, integral);
+      return;
+    }
   }
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  char text[9];
-  text[0] = '&';
-  for (int i = 0; i < 8; ++i) text[1 + i] = text_detail::hex_digits[(bits >> (28 - 4 * i)) & 0xF];
-  out.append(std::string_view(text, sizeof text));
+  if constexpr (Sink::measures_only) {
+    out.skip(9);
+  } else {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    out.template put<9>([bits](char* at) {
+      *at++ = '&';
+      for (int shift = 28; shift >= 0; shift -= 4)
+        *at++ = text_detail::hex_digits[(bits >> shift) & 0xF];
+      return at;
+    });
+  }
 }
 
 // Bare when non-empty and made only of [0-9A-Za-z_]; otherwise quoted, with every byte
@@ -86,22 +116,30 @@ void write_string(Sink& out, std::string_view value) {
 // hex digits.
 template <typename Sink>
 void write_nameless_id(Sink& out, std::uint64_t value) {
-  char text[32] = "_nameless.";
-  std::size_t length = 10;
+  constexpr std::string_view prefix = "_nameless.";
   int group = 3;
   while (group > 0 && ((value >> (16 * group)) & 0xFFFF) == 0) --group;
   const auto first = static_cast<unsigned>((value >> (16 * group)) & 0xFFFF);
-  int shift = 12;
-  while (shift > 0 && (first >> shift) == 0) shift -= 4;
-  for (; shift >= 0; shift -= 4) text[length++] = text_detail::hex_digits[(first >> shift) & 0xF];
-  for (--group; group >= 0; --group) {
-    const auto bits = static_cast<unsigned>((value >> (16 * group)) & 0xFFFF);
-    text[length++] = '.';
-    for (shift = 12; shift >= 0; shift -= 4) {
-      text[length++] = text_detail::hex_digits[(bits >> shift) & 0xF];
-    }
+  int first_shift = 12;
+  while (first_shift > 0 && (first >> first_shift) == 0) first_shift -= 4;
+  if constexpr (Sink::measures_only) {
+    out.skip(prefix.size() + static_cast<std::size_t>(first_shift / 4 + 1) +
+             5 * static_cast<std::size_t>(group));
+  } else {
+    out.template put<30>([=](char* at) {
+      for (const char c : prefix) *at++ = c;
+      for (int shift = first_shift; shift >= 0; shift -= 4) {
+        *at++ = text_detail::hex_digits[(first >> shift) & 0xF];
+      }
+      for (int g = group - 1; g >= 0; --g) {
+        const auto bits = static_cast<unsigned>((value >> (16 * g)) & 0xFFFF);
+        *at++ = '.';
+        for (int shift = 12; shift >= 0; shift -= 4)
+          *at++ = text_detail::hex_digits[(bits >> shift) & 0xF];
+      }
+      return at;
+    });
   }
-  out.append(std::string_view(text, length));
 }
 
 // Decodes a base-38 token into `chars` (room for 12); answers the length, or -1 when a

@@ -11,12 +11,16 @@ namespace sii {
 // (and checks the whole input), the second writes it straight into the caller's buffer.
 // Neither pass holds a copy of the text.
 
-// Measures the text; it overflows past `limit` bytes.
+// Measures the text; it overflows past `limit` bytes. Values whose length is known without
+// formatting them are only counted (`measures_only`).
 class TextCounter {
  public:
+  static constexpr bool measures_only = true;
+
   explicit TextCounter(std::size_t limit) : m_limit(limit) {}
   void append(std::string_view text) { m_size += text.size(); }
   void append(char) { ++m_size; }
+  void skip(std::size_t length) { m_size += length; }
   [[nodiscard]] std::size_t size() const { return m_size; }
   [[nodiscard]] bool overflowed() const { return m_size > m_limit; }
 
@@ -29,6 +33,8 @@ class TextCounter {
 // remembered (it would mean the two passes disagree).
 class TextWriter {
  public:
+  static constexpr bool measures_only = false;
+
   explicit TextWriter(std::span<std::byte> out)
       : m_cursor(reinterpret_cast<char*>(out.data())), m_end(m_cursor + out.size()) {}
 
@@ -47,6 +53,19 @@ class TextWriter {
     }
     *m_cursor++ = c;
   }
+  // Formats a value of at most `max_length` bytes in place: `format(char*)` writes it and
+  // answers its end. Near the end of the buffer it goes through a scratch copy.
+  template <std::size_t max_length, typename Format>
+  void put(Format format) {
+    if (static_cast<std::size_t>(m_end - m_cursor) >= max_length) {
+      m_cursor = format(m_cursor);
+      return;
+    }
+    char scratch[max_length];
+    char* const end = format(scratch);
+    append(std::string_view(scratch, static_cast<std::size_t>(end - scratch)));
+  }
+
   [[nodiscard]] bool overflowed() const { return m_overflowed; }
   [[nodiscard]] bool complete() const { return !m_overflowed && m_cursor == m_end; }
 

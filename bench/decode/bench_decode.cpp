@@ -194,8 +194,8 @@ long measure_peak_growth(const Bytes& file) {
 }  // namespace
 
 int main() {
-  // About 320 bytes of text per unit.
-  Bytes binary = make_binary_save(target_text_bytes / 320);
+  // About 240 bytes of text per unit.
+  Bytes binary = make_binary_save(target_text_bytes / 240);
   const std::size_t payload_size = binary.size();
   const Bytes file = sii_test::encrypt(binary);
   Bytes().swap(binary);

@@ -16,15 +16,22 @@ void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found) {
   bool in_block = false;
   std::optional<std::string_view> trailer;
   bool attached = false;
-  for_each_trimmed_line(text, [&](std::string_view line) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    // Outside a block only a header counts: go straight to the next one.
+    if (!in_block) {
+      const auto header = find_line_starting_with(text, start, "player_vehicles :");
+      if (!header) return;
+      start = *header;
+    }
+    const TextLine next = line_at(text, start);
+    const std::string_view line = next.trimmed;
+    start = next.next;
     if (line.starts_with("player_vehicles :")) {
       in_block = true;
       trailer.reset();
       attached = false;
-      return true;
-    }
-    if (!in_block) return true;
-    if (line == "}") {
+    } else if (line == "}") {
       in_block = false;
       if (attached && trailer) append_new(found.trailer_ids, *trailer);
     } else if (line.starts_with("vehicle:") && !holds_brace(line)) {
@@ -36,26 +43,33 @@ void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found) {
     } else if (line.starts_with("stored_trailer_attached:")) {
       attached = line.find("true") != std::string_view::npos;
     }
-    return true;
-  });
+  }
 }
 
 void scan_economy_unit(std::string_view text, PlayerVehicles& found) {
   bool in_economy = false;
-  for_each_trimmed_line(text, [&](std::string_view line) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    if (!in_economy) {
+      const auto header = find_line_starting_with(text, start, "economy :");
+      if (!header) return;
+      start = *header;
+    }
+    const TextLine next = line_at(text, start);
+    const std::string_view line = next.trimmed;
+    start = next.next;
     if (line.starts_with("economy :") && holds_brace(line)) {
       in_economy = true;
-      return true;
-    }
-    if (!in_economy) return true;
-    if (line == "}") return false;
-    if (line.starts_with("vehicle:") && !holds_brace(line)) {
+    } else if (!in_economy) {
+      // A header without "{" opens nothing.
+    } else if (line == "}") {
+      return;
+    } else if (line.starts_with("vehicle:") && !holds_brace(line)) {
       if (const auto value = attribute_value(line)) found.truck_id = std::string(*value);
     } else if (line.starts_with("assigned_trailer:") && !holds_brace(line)) {
       if (const auto value = attribute_value(line)) append_new(found.trailer_ids, *value);
     }
-    return true;
-  });
+  }
 }
 
 }  // namespace

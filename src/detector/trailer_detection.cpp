@@ -23,7 +23,8 @@ std::vector<std::string> listed_trailer_ids(std::string_view player_block) {
     limit = read_u64_or_zero(count->text(1));
   }
   std::vector<std::string> ids;
-  fixed_regex(R"(trailers\[\d+\]: ([^ \r\n]*))")
+  // One search per listed id over the whole unit: machine code pays off here.
+  fixed_regex(R"(trailers\[\d+\]: ([^ \r\n]*))", {.jit = true})
       .for_each_match(player_block, [&](const Regex::Match& match) {
         const std::string_view id = match.text(1);
         if (id == "null" || contains(ids, id)) return true;

@@ -5,7 +5,9 @@
 #include <tuple>
 #include <utility>
 
+#include "commands/fleet/fleet_commands.hpp"
 #include "commands/listing/listing_commands.hpp"
+#include "commands/preview/preview_commands.hpp"
 #include "commands/settings/settings_commands.hpp"
 #include "main/json_writer.hpp"
 #include "utils/json_text.hpp"
@@ -146,6 +148,55 @@ bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) 
               return get_saves(app, game, profile_id, custom_path);
             },
             Text{"game"}, Text{"profileId"}, OptionalText{"customPath"});
+        return true;
+      }
+      if (name == "get_fleet") {
+        run_command(
+            request, reply,
+            [&](std::string game, std::string profile_id, std::string save_id,
+                std::optional<std::string> custom_path) {
+              return get_fleet(app, game, profile_id, save_id, custom_path);
+            },
+            Text{"game"}, Text{"profileId"}, Text{"saveId"}, OptionalText{"customPath"});
+        return true;
+      }
+      break;
+    case 14:
+      if (name == "get_truck_list") {
+        run_command(
+            request, reply,
+            [&](std::string game, std::string profile_id, std::string save_id,
+                std::optional<std::string> custom_path) {
+              return get_truck_list(app, game, profile_id, save_id, custom_path);
+            },
+            Text{"game"}, Text{"profileId"}, Text{"saveId"}, OptionalText{"customPath"});
+        return true;
+      }
+      break;
+    case 17:
+      if (name == "get_truck_preview") {
+        run_command(
+            request, reply,
+            [&](std::string game, std::string profile_id, std::string save_id, std::string truck_id,
+                std::optional<std::string> custom_path, std::uint8_t engine_version) {
+              return get_truck_preview(app, game, profile_id, save_id, truck_id, custom_path,
+                                       engine_version);
+            },
+            Text{"game"}, Text{"profileId"}, Text{"saveId"}, Text{"truckId"},
+            OptionalText{"customPath"}, UnsignedByte{"engineVersion"});
+        return true;
+      }
+      break;
+    case 19:
+      if (name == "get_trailer_preview") {
+        run_command(
+            request, reply,
+            [&](std::string game, std::string profile_id, std::string save_id,
+                std::string trailer_id, std::optional<std::string> custom_path) {
+              return get_trailer_preview(app, game, profile_id, save_id, trailer_id, custom_path);
+            },
+            Text{"game"}, Text{"profileId"}, Text{"saveId"}, Text{"trailerId"},
+            OptionalText{"customPath"});
         return true;
       }
       break;

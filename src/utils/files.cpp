@@ -3,10 +3,14 @@
 #include "utils/text_join.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -34,10 +38,45 @@ std::string os_error_text(const std::error_code& error) {
   return join_text(error.message(), " (os error ", error.value(), ")");
 }
 
+namespace {
+
+// Saves run to tens of megabytes; first-touch page faults of such a buffer cost more than the
+// read itself, so large buffers ask for transparent huge pages.
+void prefer_huge_pages(char* data, std::size_t size) {
+  constexpr std::uintptr_t huge_page = std::uintptr_t{1} << 21;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge_page - 1) & ~(huge_page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge_page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::unexpected(last_error());
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return std::unexpected(last_error());
   std::string content;
+  std::error_code error;
+  // One buffer of the file's size, filled in place; a file that grows meanwhile is read on.
+  content.resize_and_overwrite(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)),
+                               [&](char* data, std::size_t size) {
+                                 prefer_huge_pages(data, size);
+                                 std::size_t filled = 0;
+                                 while (filled < size) {
+                                   const ssize_t got =
+                                       ::read(file.get(), data + filled, size - filled);
+                                   if (got < 0) {
+                                     if (errno == EINTR) continue;
+                                     error = last_error();
+                                     break;
+                                   }
+                                   if (got == 0) break;
+                                   filled += static_cast<std::size_t>(got);
+                                 }
+                                 return filled;
+                               });
+  if (error) return std::unexpected(error);
   char chunk[1 << 16];
   for (;;) {
     const ssize_t got = ::read(file.get(), chunk, sizeof chunk);

@@ -39,6 +39,13 @@ TEST(PlayerVehicles, ScanCases) {
        "economy : e {\n vehicle: e.1\n assigned_trailer: tr.e\n}\nplayer_vehicles : a {\n "
        "vehicle: t\n}\n",
        {{}, "t"}},
+      {"headers count after leading white space only",
+       "note: player_vehicles : fake {\n vehicle: t.fake\n}\n\u00a0\tplayer_vehicles : pv {\n "
+       "vehicle: t.real\n}\n",
+       {{}, "t.real"}},
+      {"economy header found after a mention inside a line",
+       "x economy : {\n vehicle: e.fake\n}\n  economy : e {\n vehicle: e.real\n}\n",
+       {{}, "e.real"}},
       {"neither unit", "company : c {\n vehicle: x\n}\n", {{}, std::nullopt}},
   };
   for (const auto& c : cases) {

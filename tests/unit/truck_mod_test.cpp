@@ -229,4 +229,17 @@ TEST(TruckMod, Failures) {
   EXPECT_TRUE(fs::exists(dir.path() / "taken.scs/inside"));
 }
 
+TEST(TruckMod, OutputPathReplacesBytesThatAreNotUtf8) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "mods\xff\xc3";
+  fs::create_directories(folder);
+  const auto result =
+      generate_truck_mod(western_star(), "m", "a", folder / "m.scs", std::nullopt, "en", "ETS2");
+  ASSERT_TRUE(result) << result.error();
+  const std::string expected = dir.path().string() + "/mods\uFFFD\uFFFD/m.scs";
+  EXPECT_EQ(result->output_path, expected);
+  EXPECT_EQ(result->logs.back(), "[SUCCESS] Mod generated at: " + expected);
+  EXPECT_TRUE(read_zip(folder / "m.scs").readable);
+}
+
 }  // namespace

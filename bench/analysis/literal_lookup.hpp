@@ -1,0 +1,17 @@
+#pragma once
+
+#include "utils/unit_index.hpp"
+
+// The reference the unit index is measured against: every lookup is one search of the
+// literal lookup pattern over the whole save text.
+class LiteralPatternLookup final : public UnitLookup {
+ public:
+  explicit LiteralPatternLookup(std::string_view text) : text_(text) {}
+  [[nodiscard]] std::string_view text() const override { return text_; }
+  [[nodiscard]] std::optional<UnitHeader> find(UnitKind kind, std::string_view id) const override {
+    return find_unit_by_pattern(text_, kind, id);
+  }
+
+ private:
+  std::string_view text_;
+};
