@@ -5,6 +5,7 @@ also when a step fails or hangs. Every wait has a bound.
 """
 
 import contextlib
+import ctypes
 import os
 import select
 import signal
@@ -29,6 +30,15 @@ class StepFailed(Exception):
     pass
 
 
+PR_SET_PDEATHSIG = 1
+
+
+def _die_with_runner():
+    # Should the runner itself be killed outright, its children go too (the program and
+    # the web processes end with their display and their parent).
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class Processes:
     """Child processes, each the leader of its own process group."""
 
@@ -39,7 +49,7 @@ class Processes:
     def start(self, name, argv, env, **options):
         log = open(os.path.join(self.log_dir, f"{name}.log"), "ab")
         child = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                 start_new_session=True, **options)
+                                 start_new_session=True, preexec_fn=_die_with_runner, **options)
         log.close()
         self.children.append((name, child))
         return child

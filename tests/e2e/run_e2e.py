@@ -315,9 +315,14 @@ class Run:
             self.wait_for_fleet("the binary save's trucks",
                                 lambda s: len(self.options("#vehicle-select")) >= 3)
             shown = [text.strip() for _, text in self.options("#vehicle-select")]
-            for truck in ("MERCEDES ACTROS2014", "MAN TGX", "IVECO STRALIS"):
-                self.expect(any(option.startswith(truck) for option in shown),
-                            f"{truck} is not among the trucks {shown}")
+            self.expect_equal(shown, ["MERCEDES ACTROS2014", "MAN TGX", "IVECO STRALIS"], "trucks")
+            self.expect_equal([self.mode_button(i).text for i in (0, 1)],
+                              ["Truck (3)", "Trailer (0)"], "mode buttons")
+        with self.step("analyse the encrypted binary save: the first truck's preview"):
+            wait_until(self.session, "the first truck's preview",
+                       lambda s: visible_text(s, ".truck-info h3").strip() == "mercedes actros2014")
+            self.expect_equal(visible_text(self.session, ".truck-info p"), "34 accessories captured",
+                              "accessory line")
 
     def scenario_broken(self):
         with self.step("a slot whose game.sii is corrupt: the error box"):
