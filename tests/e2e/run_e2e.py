@@ -33,7 +33,7 @@ APP_FOLDER = "com.marlowgate.quillharbor"
 WINDOW_SIZE = (650, 750)
 WHOLE_RUN_SECONDS = 420
 PRODUCT_REFUSAL_SECONDS = 15
-SCENARIOS = ["product", "start", "fleet", "pack", "binary", "broken", "language", "restart", "about"]
+SCENARIOS = ["product", "start", "fleet", "pack_truck", "trailers", "pack_road_train", "binary", "broken", "language", "restart", "about"]
 
 
 class Run:
@@ -234,7 +234,7 @@ class Run:
         self.expect(sorted(matched) == rest, f"unexpected entries {sorted(set(rest) - set(matched))}")
         return matched
 
-    def scenario_pack(self):
+    def scenario_pack_truck(self):
         with self.step("pack the truck: the success box shows the archive path"):
             files = self.pack("QH Scania Test", "Pack Truck!")
         with self.step("pack the truck: the archive holds the truck mod tree"):
@@ -256,6 +256,7 @@ class Run:
         with self.step("pack the truck: a screenshot of the window"):
             self.check_screenshot(os.path.join(self.out, "after-pack.png"))
 
+    def scenario_trailers(self):
         with self.step("switch to trailers: the trailer select lists them, hooked first"):
             self.mode_button(1).click()
             wait_until(self.session, "the trailer options",
@@ -273,6 +274,8 @@ class Run:
             self.expect_equal(visible_text(self.session, ".truck-info p"),
                               f"{len(fake_game.ROAD_TRAIN_ACCESSORIES)} accessories captured",
                               "accessory line")
+
+    def scenario_pack_road_train(self):
         with self.step("pack the road train: the success box shows the archive path"):
             files = self.pack("QH Road Train", "Pack Trailer!")
         with self.step("pack the road train: the archive holds the trailer mod tree and the chain"):
