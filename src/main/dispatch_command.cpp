@@ -7,6 +7,7 @@
 
 #include "commands/fleet/fleet_commands.hpp"
 #include "commands/listing/listing_commands.hpp"
+#include "commands/pack/pack_commands.hpp"
 #include "commands/preview/preview_commands.hpp"
 #include "commands/settings/settings_commands.hpp"
 #include "main/json_writer.hpp"
@@ -161,6 +162,22 @@ bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) 
         return true;
       }
       break;
+    case 10:
+      if (name == "pack_truck") {
+        run_command(
+            request, reply,
+            [&](std::string game, std::string profile_id, std::string save_id, std::string truck_id,
+                std::string mod_name, std::string author, std::optional<std::string> custom_path,
+                std::string language, std::uint8_t engine_version) {
+              return pack_truck(app, game, profile_id, save_id, truck_id, mod_name, author,
+                                custom_path, language, engine_version);
+            },
+            Text{"game"}, Text{"profileId"}, Text{"saveId"}, Text{"truckId"}, Text{"modName"},
+            Text{"author"}, OptionalText{"customPath"}, Text{"language"},
+            UnsignedByte{"engineVersion"});
+        return true;
+      }
+      break;
     case 14:
       if (name == "get_truck_list") {
         run_command(
@@ -201,6 +218,19 @@ bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) 
       }
       break;
     case 12:
+      if (name == "pack_trailer") {
+        run_command(
+            request, reply,
+            [&](std::string game, std::string profile_id, std::string save_id,
+                std::string trailer_id, std::string mod_name, std::string author,
+                std::optional<std::string> custom_path, std::string language) {
+              return pack_trailer(app, game, profile_id, save_id, trailer_id, mod_name, author,
+                                  custom_path, language);
+            },
+            Text{"game"}, Text{"profileId"}, Text{"saveId"}, Text{"trailerId"}, Text{"modName"},
+            Text{"author"}, OptionalText{"customPath"}, Text{"language"});
+        return true;
+      }
       if (name == "get_settings") {
         run_command(request, reply, [&] { return get_settings(app); });
         return true;
