@@ -13,8 +13,18 @@
 #include "shell/host_reply.hpp"
 #include "shell/shell_window.hpp"
 #include "utils/text_join.hpp"
+#ifdef QH_AUTOMATION
+#include "shell/automation.hpp"
+#endif
 
 namespace {
+
+// Only the test program's view can be driven by WebKitWebDriver.
+#ifdef QH_AUTOMATION
+constexpr gboolean controlled_by_automation = TRUE;
+#else
+constexpr gboolean controlled_by_automation = FALSE;
+#endif
 
 // The application's pages are served on a scheme of our own: WebKitGTK cannot put a
 // handler on "http".
@@ -185,6 +195,9 @@ void App::State::open_main_window() {
 #endif
 
   web_context.reset(webkit_web_context_new());
+#ifdef QH_AUTOMATION
+  allow_automation(web_context.get(), &web_view);
+#endif
   webkit_web_context_register_uri_scheme(web_context.get(), page_scheme, &on_page_request, this,
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context.get());
@@ -206,8 +219,9 @@ void App::State::open_main_window() {
     webkit_user_script_unref(user_script);
   }
 
-  web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
-                                          "user-content-manager", content_manager.get(), nullptr));
+  web_view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager",
+      content_manager.get(), "is-controlled-by-automation", controlled_by_automation, nullptr));
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -373,9 +387,12 @@ std::expected<App, std::string> AppBuilder::build(AppContext context) && {
   if (context.configuration.windows.empty()) {
     return std::unexpected("the application configuration has no window");
   }
-  // WebKit would open a remote inspector port named by these.
+#ifndef QH_AUTOMATION
+  // WebKit would open a remote inspector port named by these. (The test program keeps them:
+  // WebKitWebDriver reaches it through that port.)
   unsetenv("WEBKIT_INSPECTOR_SERVER");
   unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+#endif
   g_set_prgname(context.configuration.identity.identifier.c_str());
   g_set_application_name(context.configuration.identity.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
