@@ -75,9 +75,14 @@ std::expected<ModWorkspace, std::string> open_mod_workspace(const ModKind& kind,
   }
   workspace.folder = archive_path.parent_path() / "temp_mod";
   std::error_code error;
-  if (fs::exists(fs::symlink_status(workspace.folder, error))) {
+  const auto existing = fs::symlink_status(workspace.folder, error);
+  if (fs::exists(existing)) {
     workspace.log("[DEBUG] Cleaning existing temp directory...");
-    fs::remove_all(workspace.folder, error);  // what is left makes the creation below fail
+    // Only a folder (or a link) is ours to remove: a file of that name stays, and the
+    // creation below then fails on it; so does whatever else is left.
+    if (fs::is_directory(existing) || fs::is_symlink(existing)) {
+      fs::remove_all(workspace.folder, error);
+    }
   }
   fs::create_directories(workspace.folder, error);
   if (error) {

@@ -211,6 +211,15 @@ TEST(TruckMod, Failures) {
   EXPECT_EQ(no_temp.error(),
             "[ERROR] Could not create temp directory: Not a directory (os error 20)");
 
+  // A file named like the temporary folder is not removed: it is in the way.
+  write_text_file(dir.path() / "blocked/temp_mod", "not ours");
+  const auto blocked = generate_truck_mod(preview, "m", "a", dir.path() / "blocked/m.scs",
+                                          std::nullopt, "es", "ETS2");
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error(),
+            "[ERROR] Could not create temp directory: Not a directory (os error 20)");
+  EXPECT_EQ(read_text_file(dir.path() / "blocked/temp_mod"), "not ours");
+
   // A vehicle file name too long for the file system: the dealer offer is written by then.
   const auto long_name = generate_truck_mod(preview, std::string(300, 'n'), "a",
                                             dir.path() / "long.scs", std::nullopt, "es", "ETS2");
