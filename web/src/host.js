@@ -53,7 +53,8 @@ export function openUrl(url) {
   return invoke('plugin:opener|open_url', { url });
 }
 
-const EXTERNAL_LINK = /^(https?:|mailto:|tel:)/i;
+// Exactly the schemes the opener takes, written in lower case as the link rule wants.
+const EXTERNAL_LINK = /^(https?:\/\/|mailto:|tel:)/;
 
 // A link meant for a new window goes to the system's default program instead of
 // navigating the page's own window.

@@ -60,6 +60,8 @@ describe('external links', () => {
     ['https://example.org/a', '', false],
     ['javascript:alert(1)', '_blank', false],
     ['/index.html', '_blank', false],
+    ['HTTPS://example.org/a', '_blank', false],
+    ['http:example.org/a', '_blank', false],
   ])('%s with target "%s" handed to the opener: %s', (href, target, handedOff) => {
     const post = installBridge(async () => null);
     const stop = handOffExternalLinks(document);
