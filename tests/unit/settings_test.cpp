@@ -41,6 +41,8 @@ TEST(GetSettings, ReadsTheFileOrFallsBackToDefaults) {
       {"byte-order mark", "\xEF\xBB\xBF{}", defaults_json},
       {"trailing comma", R"({"language":"pt",})", defaults_json},
       {"second value", R"({} {})", defaults_json},
+      {"NUL byte after the value", std::string("{\"language\":\"es\"}\0garbage", 25),
+       defaults_json},
       {"engine version too large", R"({"engine_version":300})", defaults_json},
       {"engine version with fraction", R"({"engine_version":2.5})", defaults_json},
       {"engine version with exponent", R"({"engine_version":2e0})", defaults_json},

@@ -100,6 +100,11 @@ std::expected<AppSettings, std::string> deserialize_app_settings(std::string_vie
   if (text.starts_with("\xEF\xBB\xBF")) {
     return std::unexpected(std::string("a byte-order mark is not JSON"));
   }
+  // The parser takes a NUL byte for the end of its input and would ignore what follows it;
+  // JSON text never holds one, not even inside a string.
+  if (text.find('\0') != std::string_view::npos) {
+    return std::unexpected(std::string("a NUL byte is not JSON"));
+  }
   // The parsed object keeps only one member per key, so a repeated field name is caught
   // while parsing, on the members of the top-level object.
   std::optional<std::string> duplicate;
