@@ -1,18 +1,8 @@
 #include "commands/fleet/load_save_text.hpp"
 
+#include "editor/folder_entries.hpp"
 #include "editor/game_folder.hpp"
 #include "save_decoder/decode_sii_file.hpp"
-
-namespace {
-
-// Profile and slot ids name one folder each. Anything else (a separator, "..", an absolute
-// path) would lead the path out of the game's save tree.
-bool is_single_folder_name(std::string_view id) {
-  return !id.empty() && id != "." && id != ".." && id.find('/') == std::string_view::npos &&
-         id.find('\0') == std::string_view::npos;
-}
-
-}  // namespace
 
 std::expected<LoadedSave, std::string> load_save_text(
     const AppHandle& app, std::string_view game, std::string_view profile_id,
@@ -20,7 +10,8 @@ std::expected<LoadedSave, std::string> load_save_text(
   auto game_dir = find_game_dir(game, custom_path);
   if (!game_dir) return std::unexpected("No se encontró la ruta del juego");
   const std::string decode_error = "Error al desencriptar el savegame";
-  if (!is_single_folder_name(profile_id) || !is_single_folder_name(save_id)) {
+  // Each id names one folder; anything else would lead the path out of the save tree.
+  if (!is_plain_folder_name(profile_id) || !is_plain_folder_name(save_id)) {
     return std::unexpected(decode_error);
   }
   const auto path = *game_dir / "profiles" / profile_id / "save" / save_id / "game.sii";
