@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "main/dispatch_command.hpp"
+#include "command_call.hpp"
 #include "temp_home.hpp"
 
 namespace {
@@ -21,8 +22,6 @@ Outcome dispatch(std::string command, std::variant<Json, BytesPayload> arguments
   });
   return outcome;
 }
-
-std::string json_string(std::string_view text) { return Json(std::string(text)).dump(); }
 
 TEST(DispatchCommand, NamesThatAreNotCommandsAreNotHandled) {
   TempDataHome home;

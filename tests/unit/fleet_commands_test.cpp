@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "command_call.hpp"
 #include "main/dispatch_command.hpp"
 #include "temp_home.hpp"
 
@@ -31,20 +32,6 @@ class GameFolder {
   TempDir dir_;
 };
 
-CommandReply call(const std::string& command, const Json& arguments) {
-  CommandReply result;
-  int replies = 0;
-  const bool handled = dispatch_command(
-      CommandRequest{.command = command, .arguments = arguments, .app = AppHandle{}},
-      [&](CommandReply reply) {
-        ++replies;
-        result = std::move(reply);
-      });
-  EXPECT_TRUE(handled);
-  EXPECT_EQ(replies, 1);
-  return result;
-}
-
 Json slot(const GameFolder& game) {
   return Json{{"game", "ETS2"}, {"profileId", "p"}, {"saveId", "s"}, {"customPath", game.path()}};
 }
@@ -52,7 +39,7 @@ Json slot(const GameFolder& game) {
 TEST(FleetCommands, GetFleetAndTruckListAnswerTheScans) {
   TempDataHome home;
   const GameFolder game(small_save);
-  const auto fleet = call("get_fleet", slot(game));
+  const auto fleet = call_command("get_fleet", slot(game));
   ASSERT_TRUE(fleet.success) << fleet.json;
   EXPECT_EQ(
       fleet.json,
@@ -62,7 +49,7 @@ TEST(FleetCommands, GetFleetAndTruckListAnswerTheScans) {
       R"j("logs":["Escaneando flota completa v1.60+...","Iniciando detección v1.60+...",)j"
       R"j("  -> Detectado: SCANIA R [AB 1]","  -> Detectado: VOLVO FH16 [---] (Conduciendo)",)j"
       R"j("Detectando trailers v1.60+...","  -> Trailer: KRONE COOL [---] (3 axles, curtain) (Enganchado)"]})j");
-  const auto trucks = call("get_truck_list", slot(game));
+  const auto trucks = call_command("get_truck_list", slot(game));
   ASSERT_TRUE(trucks.success) << trucks.json;
   EXPECT_EQ(trucks.json.substr(0, 22), R"j({"trucks":[{"id":"v.2")j");
   EXPECT_NE(trucks.json.find(R"j("logs":["Iniciando detección v1.60+...")j"), std::string::npos);
@@ -71,7 +58,7 @@ TEST(FleetCommands, GetFleetAndTruckListAnswerTheScans) {
 TEST(FleetCommands, SaveWithoutUnitsIsNoError) {
   TempDataHome home;
   const GameFolder game("SiiNunit\n{\n}\n");
-  const auto fleet = call("get_fleet", slot(game));
+  const auto fleet = call_command("get_fleet", slot(game));
   ASSERT_TRUE(fleet.success);
   EXPECT_EQ(fleet.json,
             R"j({"trucks":[],"trailers":[],"logs":["Escaneando flota completa v1.60+...",)j"
@@ -109,7 +96,7 @@ TEST(FleetCommands, LoadErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.dump());
     for (const char* command : {"get_fleet", "get_truck_list"}) {
-      const auto reply = call(command, c.arguments);
+      const auto reply = call_command(command, c.arguments);
       EXPECT_FALSE(reply.success);
       EXPECT_EQ(reply.json, c.error);
     }
@@ -122,7 +109,7 @@ TEST(FleetCommands, RealSaveListsTrucksWithAccessories) {
       read_text_file(std::string(QH_FIXTURES_DIR) + "/ets2-2018-v2/game.sii");
   ASSERT_FALSE(fixture.empty());
   const GameFolder game(fixture);
-  const auto fleet = call("get_fleet", slot(game));
+  const auto fleet = call_command("get_fleet", slot(game));
   ASSERT_TRUE(fleet.success) << fleet.json;
   const Json parsed = Json::parse(fleet.json);
   // The player unit of this save lists three of its four vehicles.
@@ -133,7 +120,7 @@ TEST(FleetCommands, RealSaveListsTrucksWithAccessories) {
     Json arguments = slot(game);
     arguments["truckId"] = truck["id"];
     arguments["engineVersion"] = 2;
-    const auto preview = call("get_truck_preview", arguments);
+    const auto preview = call_command("get_truck_preview", arguments);
     ASSERT_TRUE(preview.success) << preview.json;
     EXPECT_FALSE(Json::parse(preview.json)["accessories"].empty());
   }

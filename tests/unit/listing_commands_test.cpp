@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "command_call.hpp"
 #include "folder_times.hpp"
 #include "main/dispatch_command.hpp"
 #include "process_maps.hpp"
@@ -9,22 +10,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-CommandReply dispatch(const std::string& command, const std::string& arguments) {
-  CommandReply result;
-  int replies = 0;
-  const bool handled = dispatch_command(
-      {.command = command, .arguments = Json::parse(arguments), .app = AppHandle{}},
-      [&](CommandReply reply) {
-        ++replies;
-        result = std::move(reply);
-      });
-  EXPECT_TRUE(handled);
-  EXPECT_EQ(replies, 1);
-  return result;
-}
-
-std::string error_json(std::string_view text) { return Json(std::string(text)).dump(); }
 
 class ListingCommandsTest : public ::testing::Test {
  protected:
@@ -52,11 +37,12 @@ TEST_F(ListingCommandsTest, ArgumentErrorsNameTheFirstFaultyKey) {
   };
   for (const auto& [command, arguments, error] : cases) {
     SCOPED_TRACE(arguments);
-    const auto reply = dispatch(command, arguments);
+    const auto reply = call_command(command, Json::parse(arguments));
     EXPECT_FALSE(reply.success);
-    EXPECT_EQ(reply.json, error_json(error));
+    EXPECT_EQ(reply.json, json_string(error));
   }
-  const auto wrong_kind = dispatch("get_profiles", R"({"game":"ETS2","customPath":3})");
+  const auto wrong_kind =
+      call_command("get_profiles", Json::parse(R"({"game":"ETS2","customPath":3})"));
   EXPECT_FALSE(wrong_kind.success);
   EXPECT_TRUE(
       wrong_kind.json.starts_with("\"invalid args `customPath` for command `get_profiles`: "))
@@ -64,20 +50,23 @@ TEST_F(ListingCommandsTest, ArgumentErrorsNameTheFirstFaultyKey) {
 }
 
 TEST_F(ListingCommandsTest, MissingFoldersGiveTheFixedTexts) {
-  const auto profiles_error = error_json("No se pudieron listar los perfiles");
-  const auto saves_error = error_json("No se pudieron listar las partidas");
-  EXPECT_EQ(dispatch("get_profiles", R"({"game":"ETS2"})").json, profiles_error);
-  EXPECT_EQ(dispatch("get_saves", R"({"game":"ETS2","profileId":"4D79"})").json, saves_error);
+  const auto profiles_error = json_string("No se pudieron listar los perfiles");
+  const auto saves_error = json_string("No se pudieron listar las partidas");
+  EXPECT_EQ(call_command("get_profiles", Json::parse(R"({"game":"ETS2"})")).json, profiles_error);
+  EXPECT_EQ(call_command("get_saves", Json::parse(R"({"game":"ETS2","profileId":"4D79"})")).json,
+            saves_error);
 
   fs::create_directories(game);
-  EXPECT_EQ(dispatch("get_profiles", R"({"game":"ETS2"})").json, profiles_error);
+  EXPECT_EQ(call_command("get_profiles", Json::parse(R"({"game":"ETS2"})")).json, profiles_error);
   fs::create_directories(game / "profiles");
-  const auto empty = dispatch("get_profiles", R"({"game":"ETS2","customPath":null})");
+  const auto empty =
+      call_command("get_profiles", Json::parse(R"({"game":"ETS2","customPath":null})"));
   EXPECT_TRUE(empty.success);
   EXPECT_EQ(empty.json, "[]");
 
   fs::create_directories(game / "profiles" / "4D79");
-  EXPECT_EQ(dispatch("get_saves", R"({"game":"ETS2","profileId":"4D79"})").json, saves_error);
+  EXPECT_EQ(call_command("get_saves", Json::parse(R"({"game":"ETS2","profileId":"4D79"})")).json,
+            saves_error);
 }
 
 TEST_F(ListingCommandsTest, ACustomFolderServesAnyGameCode) {
@@ -87,11 +76,12 @@ TEST_F(ListingCommandsTest, ACustomFolderServesAnyGameCode) {
   set_write_time(custom.path() / "profiles" / "4D79", utc_time(2025, 3, 8, 10, 0));
   const auto path = Json(custom.path().string()).dump();
 
-  const auto profiles = dispatch("get_profiles", R"({"game":"XYZ","customPath":)" + path + "}");
+  const auto profiles =
+      call_command("get_profiles", Json::parse(R"({"game":"XYZ","customPath":)" + path + "}"));
   EXPECT_TRUE(profiles.success);
   EXPECT_EQ(profiles.json, R"([{"id":"4D79","name":"My","time":"2025-03-08 10:00"}])");
-  const auto saves =
-      dispatch("get_saves", R"({"game":"XYZ","profileId":"4D79","customPath":)" + path + "}");
+  const auto saves = call_command(
+      "get_saves", Json::parse(R"({"game":"XYZ","profileId":"4D79","customPath":)" + path + "}"));
   EXPECT_TRUE(saves.success);
   EXPECT_EQ(saves.json, R"([{"id":"1","name":"1","time":"2025-03-07 09:05"}])");
 }
@@ -106,14 +96,14 @@ TEST_F(ListingCommandsTest, RealSaveSlotIsNamedFromItsEncryptedInfo) {
   set_write_time(slot, utc_time(2018, 4, 20, 17, 45, 30));
   set_write_time(profile, utc_time(2018, 4, 21, 8, 0));
 
-  const auto profiles = dispatch("get_profiles", R"({"game":"ETS2"})");
+  const auto profiles = call_command("get_profiles", Json::parse(R"({"game":"ETS2"})"));
   EXPECT_TRUE(profiles.success);
   EXPECT_EQ(
       profiles.json,
       R"([{"id":"4D65726361646F73436F766972616E","name":"MercadosCoviran","time":"2018-04-21 08:00"}])");
 
-  const auto saves =
-      dispatch("get_saves", R"({"game":"ETS2","profileId":"4D65726361646F73436F766972616E"})");
+  const auto saves = call_command(
+      "get_saves", Json::parse(R"({"game":"ETS2","profileId":"4D65726361646F73436F766972616E"})"));
   EXPECT_TRUE(saves.success);
   EXPECT_EQ(saves.json, R"([{"id":"1","name":"Mastodonte","time":"2018-04-20 17:45"}])");
 

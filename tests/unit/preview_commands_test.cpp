@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "command_call.hpp"
 #include "main/dispatch_command.hpp"
 #include "temp_home.hpp"
 
@@ -15,13 +16,6 @@ const std::string save_text =
     "trailer_def : d.1 {\n axles: 2\n}\n"
     "vehicle_accessory : a.2 {\n data_path: \"/def/vehicle/trailer_owned/scs.box/c.sii\"\n}\n"
     "}\n";
-
-CommandReply call(const std::string& command, const Json& arguments) {
-  CommandReply result;
-  dispatch_command(CommandRequest{.command = command, .arguments = arguments, .app = AppHandle{}},
-                   [&](CommandReply reply) { result = std::move(reply); });
-  return result;
-}
 
 class PreviewCommands : public testing::Test {
  protected:
@@ -52,7 +46,7 @@ class PreviewCommands : public testing::Test {
 };
 
 TEST_F(PreviewCommands, TruckPreviewFollowsTheEngineVersion) {
-  const auto v2 = call("get_truck_preview", truck("v.1", 2));
+  const auto v2 = call_command("get_truck_preview", truck("v.1", 2));
   ASSERT_TRUE(v2.success) << v2.json;
   EXPECT_EQ(
       v2.json,
@@ -62,7 +56,7 @@ TEST_F(PreviewCommands, TruckPreviewFollowsTheEngineVersion) {
       R"j(accessories...","[V2] Deft Paint Copy enabled (detecting custom color pointers)"],)j"
       R"j("trailer_definition_block":"","slave_trailers":[]})j");
   for (const int version : {0, 1, 255}) {
-    const auto v1 = call("get_truck_preview", truck("v.1", version));
+    const auto v1 = call_command("get_truck_preview", truck("v.1", version));
     ASSERT_TRUE(v1.success);
     EXPECT_NE(v1.json.find(R"j("raw_attributes":[])j"), std::string::npos);
     EXPECT_NE(v1.json.find(R"j("logs":["[V1] Capturing DNA from 1 accessories..."])j"),
@@ -71,7 +65,7 @@ TEST_F(PreviewCommands, TruckPreviewFollowsTheEngineVersion) {
 }
 
 TEST_F(PreviewCommands, TrailerPreviewHoldsDefinitionAndRoadTrain) {
-  const auto reply = call("get_trailer_preview", trailer("t.1"));
+  const auto reply = call_command("get_trailer_preview", trailer("t.1"));
   ASSERT_TRUE(reply.success) << reply.json;
   const Json preview = Json::parse(reply.json);
   EXPECT_EQ(preview["brand"], "scs");
@@ -103,7 +97,7 @@ TEST_F(PreviewCommands, ErrorTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
-    const auto reply = call(c.command, c.arguments);
+    const auto reply = call_command(c.command, c.arguments);
     EXPECT_FALSE(reply.success);
     EXPECT_EQ(reply.json, Json(c.error).dump());
   }
