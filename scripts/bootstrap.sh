@@ -10,7 +10,7 @@ packages=(
   libpcre2-dev libicu-dev nlohmann-json3-dev libzip-dev libbrotli-dev libssl-dev zlib1g-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # tests and benchmarks
-  googletest libgtest-dev libbenchmark-dev unzip python3 xvfb xauth webkit2gtk-driver
+  googletest libgtest-dev python3 xvfb xauth webkit2gtk-driver
   python3-selenium
   clang-16 libclang-rt-16-dev  # the decoder's fuzz target (std::expected needs clang 16)
 )

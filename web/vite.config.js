@@ -8,6 +8,8 @@ export default defineConfig({
   plugins: [react()],
   base: '/',
   publicDir: false,
+  // The program built with QH_DEV_SERVER loads the page from here (config/app.json, devUrl).
+  server: { port: 1420, strictPort: true },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

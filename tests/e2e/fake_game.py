@@ -1,7 +1,7 @@
 """The fake game folder of the end-to-end run.
 
 "Euro Truck Simulator 2/profiles/<hex name>/save/<slot>/" with three slots: a text save
-written here, the real encrypted binary save of the shared fixtures, and a slot whose
+written here, the real encrypted binary save of the carried real saves, and a slot whose
 "game.sii" is cut short.
 """
 

@@ -47,7 +47,7 @@ TEST(AppContext, IsBuiltOnANamedThreadWithAnEightMebibyteStack) {
   });
   ASSERT_TRUE(context.has_value());
   EXPECT_EQ(context->configuration.identity.product_name, "Quillharbor");
-  EXPECT_GE(stack_size, context_thread_stack_size);
+  EXPECT_GE(stack_size, std::size_t{8} << 20);  // 8 MiB
   EXPECT_STREQ(name, context_thread_name);
 }
 

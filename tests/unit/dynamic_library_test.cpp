@@ -30,7 +30,7 @@ TEST(DynamicLibrary, ReportsFilesThatDoNotLoad) {
   const auto missing = DynamicLibrary::open("/nonexistent/library.so");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("/nonexistent/library.so"), std::string::npos);
-  EXPECT_FALSE(DynamicLibrary::open(QH_FIXTURES_DIR "/README.md"));
+  EXPECT_FALSE(DynamicLibrary::open(QH_NOT_A_LIBRARY_PATH));
 }
 
 }  // namespace

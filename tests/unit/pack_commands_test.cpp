@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "command_call.hpp"
 #include "commands/pack/pack_commands.hpp"
 #include "main/dispatch_command.hpp"
 #include "resources/resources.hpp"
@@ -49,22 +50,6 @@ const std::string save_text =
     "}\n"
     "}\n";
 
-struct Reply {
-  bool handled = false;
-  bool success = false;
-  std::string json;
-};
-
-Reply call(const std::string& command, const Json& arguments) {
-  Reply out;
-  CommandRequest request{.command = command, .arguments = arguments, .app = AppHandle{}};
-  out.handled = dispatch_command(request, [&](CommandReply reply) {
-    out.success = reply.success;
-    out.json = std::move(reply.json);
-  });
-  return out;
-}
-
 std::string bytes_of(std::span<const unsigned char> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -105,8 +90,7 @@ class PackCommands : public ::testing::Test {
 };
 
 TEST_F(PackCommands, PackTruckWritesTheArchiveIntoTheModFolder) {
-  const Reply reply = call("pack_truck", truck_args("Scania R 450"));
-  ASSERT_TRUE(reply.handled);
+  const CommandReply reply = call_command("pack_truck", truck_args("Scania R 450"));
   ASSERT_TRUE(reply.success) << reply.json;
   const auto result = Json::parse(reply.json);
   const fs::path archive = game_dir() / "mod/scania_r_450.scs";
@@ -139,7 +123,7 @@ TEST_F(PackCommands, PackTruckWritesTheArchiveIntoTheModFolder) {
   // A second pack under the same name replaces the first archive.
   Json again = truck_args("Scania R 450");
   again["author"] = "Otra";
-  const Reply second = call("pack_truck", again);
+  const CommandReply second = call_command("pack_truck", again);
   ASSERT_TRUE(second.success) << second.json;
   EXPECT_EQ(folder_names(game_dir() / "mod"), std::vector<std::string>{"scania_r_450.scs"});
   EXPECT_NE(read_zip(archive).find("manifest.sii")->data.find("author: \"Otra\""),
@@ -148,7 +132,7 @@ TEST_F(PackCommands, PackTruckWritesTheArchiveIntoTheModFolder) {
 
 TEST_F(PackCommands, PackTrailerForAmericanTruckSimulator) {
   fs::create_directories(game_dir() / "mod");  // an existing mod folder is used as it is
-  const Reply reply = call("pack_trailer", trailer_args("Éclair Road Train", "ATS"));
+  const CommandReply reply = call_command("pack_trailer", trailer_args("Éclair Road Train", "ATS"));
   ASSERT_TRUE(reply.success) << reply.json;
   const auto result = Json::parse(reply.json);
   const fs::path archive = game_dir() / "mod/éclair_road_train.scs";
@@ -180,7 +164,7 @@ TEST_F(PackCommands, PackTrailerForAmericanTruckSimulator) {
 
 TEST_F(PackCommands, EveryOtherGameCodeGetsTheOtherIcon) {
   for (const std::string game : {"ETS2", "ats", "XYZ"}) {
-    const Reply reply = call("pack_trailer", trailer_args("t", game));
+    const CommandReply reply = call_command("pack_trailer", trailer_args("t", game));
     ASSERT_TRUE(reply.success) << reply.json;
     EXPECT_EQ(read_zip(game_dir() / "mod/t.scs").find("mod_icon.jpg")->data,
               bytes_of(ets2_mod_icon()))
@@ -215,8 +199,7 @@ TEST_F(PackCommands, FailuresWriteNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.dump());
-    const Reply reply = call(c.command, c.arguments);
-    ASSERT_TRUE(reply.handled);
+    const CommandReply reply = call_command(c.command, c.arguments);
     EXPECT_FALSE(reply.success);
     EXPECT_EQ(reply.json, Json(c.error).dump());
     EXPECT_FALSE(fs::exists(game_dir() / "mod"));
@@ -226,7 +209,7 @@ TEST_F(PackCommands, FailuresWriteNothing) {
 
 TEST_F(PackCommands, ModFolderThatCannotBeCreated) {
   fs::create_symlink(game_dir() / "nowhere", game_dir() / "mod");
-  const Reply reply = call("pack_truck", truck_args("m"));
+  const CommandReply reply = call_command("pack_truck", truck_args("m"));
   EXPECT_FALSE(reply.success);
   EXPECT_EQ(reply.json, Json("File exists (os error 17)").dump());
 }
@@ -235,19 +218,19 @@ TEST_F(PackCommands, ArgumentsAreReadInOrder) {
   Json bad_version = truck_args("m");
   bad_version["engineVersion"] = 256;
   bad_version.erase("language");
-  Reply reply = call("pack_truck", bad_version);
+  CommandReply reply = call_command("pack_truck", bad_version);
   EXPECT_EQ(reply.json,
             Json("invalid args `language` for command `pack_truck`: command pack_truck missing "
                  "required key language")
                 .dump());
   bad_version["language"] = "es";
-  reply = call("pack_truck", bad_version);
+  reply = call_command("pack_truck", bad_version);
   EXPECT_FALSE(reply.success);
   EXPECT_TRUE(reply.json.starts_with("\"invalid args `engineVersion` for command `pack_truck`: "))
       << reply.json;
   Json no_trailer_id = trailer_args("m");
   no_trailer_id.erase("trailerId");
-  reply = call("pack_trailer", no_trailer_id);
+  reply = call_command("pack_trailer", no_trailer_id);
   EXPECT_EQ(reply.json,
             Json("invalid args `trailerId` for command `pack_trailer`: command pack_trailer "
                  "missing required key trailerId")

@@ -107,7 +107,7 @@ TEST_F(SiiDecoderTest, MissingExportsGiveNothing) {
 
 TEST_F(SiiDecoderTest, FailsWhenTheLibraryCannotBePlacedOrLoaded) {
   // Carried bytes that are no shared object.
-  CarriedLibrary not_a_library{QH_FIXTURES_DIR "/README.md"};
+  CarriedLibrary not_a_library{QH_NOT_A_LIBRARY_PATH};
   EXPECT_EQ(decode_text("1text", not_a_library), std::nullopt);
 
   // Something else holds the library's file name.
