@@ -1,22 +1,34 @@
 #include "editor/folder_entries.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <chrono>
+#include <compare>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <system_error>
 
+#include "utils/files.hpp"
 #include "utils/unicode.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::file_time_type> folder_write_time(const fs::path& folder) {
-  std::error_code error;
-  const auto time = fs::last_write_time(folder, error);
-  if (error) return std::nullopt;
-  return time;
+// A last-write time at the file system's full range and resolution: the standard library's
+// file clock holds only the years 1677 to 2262.
+struct FolderTime {
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+
+  auto operator<=>(const FolderTime&) const = default;
+};
+
+std::optional<FolderTime> folder_write_time(const fs::path& folder) {
+  struct stat status {};
+  if (holds_nul(folder) || ::stat(folder.c_str(), &status) != 0) return std::nullopt;
+  return FolderTime{.seconds = status.st_mtim.tv_sec, .nanoseconds = status.st_mtim.tv_nsec};
 }
 
 bool is_folder(const fs::path& path) {
@@ -27,6 +39,7 @@ bool is_folder(const fs::path& path) {
 }  // namespace
 
 bool metadata_readable(const fs::path& path) {
+  if (holds_nul(path)) return false;  // the system would read the path only up to the NUL
   std::error_code error;
   return fs::exists(fs::status(path, error)) && !error;
 }
@@ -39,9 +52,7 @@ bool is_plain_folder_name(std::string_view name) {
 std::string folder_time_text(const fs::path& folder) {
   const auto time = folder_write_time(folder);
   if (!time) return "Desconocido";
-  const auto seconds =
-      std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(*time));
-  const std::time_t since_epoch = std::chrono::system_clock::to_time_t(seconds);
+  const std::time_t since_epoch = time->seconds;
   // localtime_r need not look at TZ again; tzset makes a changed zone count.
   ::tzset();
   std::tm local{};
@@ -72,12 +83,24 @@ std::vector<FolderEntry> list_folder_entries(const fs::path& folder) {
 }
 
 void sort_by_folder_time(std::vector<FolderEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-    const auto time_a = folder_write_time(a.folder);
-    const auto time_b = folder_write_time(b.folder);
-    if (time_a && time_b) return *time_a > *time_b;
-    return time_a.has_value() && !time_b.has_value();
+  // Each folder's time is read once, before the sort: a time that changes between two
+  // comparisons would give the sort an inconsistent order, which it is not made for.
+  struct Keyed {
+    std::optional<FolderTime> time;
+    FolderEntry entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(entries.size());
+  for (auto& entry : entries) {
+    auto time = folder_write_time(entry.folder);
+    keyed.push_back({.time = time, .entry = std::move(entry)});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.time && b.time) return *a.time > *b.time;
+    return a.time.has_value() && !b.time.has_value();
   });
+  entries.clear();
+  for (auto& item : keyed) entries.push_back(std::move(item.entry));
 }
 
 std::vector<ListEntry> list_entries_of(std::vector<FolderEntry> entries) {

@@ -29,7 +29,7 @@ struct FolderEntry {
 [[nodiscard]] std::string folder_time_text(const std::filesystem::path& folder);
 
 // Newest folder first; folders whose time cannot be read last; ties keep their order.
-// The times are read from the file system at each comparison.
+// Each folder's time is read from the file system once per sort.
 void sort_by_folder_time(std::vector<FolderEntry>& entries);
 
 // The entries without their folders.

@@ -1,6 +1,8 @@
 #include "main/dispatch_command.hpp"
 
+#include <exception>
 #include <expected>
+#include <new>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -81,6 +83,10 @@ std::expected<typename Kind::type, std::string> read_argument(const CommandReque
   return std::move(*read);
 }
 
+constexpr std::string_view out_of_memory_text =
+    "No hay memoria suficiente para completar la operación";
+constexpr std::string_view internal_error_text = "Error interno: ";
+
 CommandReply error_reply(std::string_view text) {
   CommandReply reply{.success = false, .json = {}};
   append_json_string(reply.json, text);
@@ -136,7 +142,9 @@ std::string command_not_found_text(std::string_view command) {
   return join_text("Command ", command, " not found");
 }
 
-bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) {
+namespace {
+
+bool run_named_command(const CommandRequest& request, const ReplyChannel& reply) {
   const std::string_view name = request.command;
   const AppHandle& app = request.app;
   // Match by length first, then by bytes: no allocation, no normalisation.
@@ -257,4 +265,28 @@ bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) 
       break;
   }
   return false;
+}
+
+}  // namespace
+
+bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) {
+  // A command that runs out of memory, or fails in any other unforeseen way, ends with an
+  // error reply for that command alone; the program goes on.
+  bool replied = false;
+  const ReplyChannel reply_once = [&](CommandReply answer) {
+    replied = true;
+    reply(std::move(answer));
+  };
+  std::optional<std::string> failure;
+  try {
+    return run_named_command(request, reply_once);
+  } catch (const std::bad_alloc&) {
+    failure = out_of_memory_text;
+  } catch (const std::exception& error) {
+    failure = join_text(internal_error_text, error.what());
+  } catch (...) {
+    failure = join_text(internal_error_text, "unknown exception");
+  }
+  if (!replied) reply(error_reply(*failure));
+  return true;
 }

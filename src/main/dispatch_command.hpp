@@ -27,7 +27,8 @@ struct CommandReply {
 
 using ReplyChannel = std::function<void(CommandReply)>;
 
-// Runs one of the program's ten commands and replies exactly once. Returns false, without
+// Runs one of the program's ten commands and replies exactly once (a command that throws,
+// for example when memory runs out, replies with an error text). Returns false, without
 // replying, for any other name; the caller then answers with command_not_found_text.
 bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply);
 

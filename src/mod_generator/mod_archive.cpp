@@ -1,10 +1,7 @@
 #include "mod_generator/mod_archive.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <deque>
@@ -25,44 +22,40 @@ constexpr std::uint32_t file_mode = 0100755;
 // The end record of a ZIP archive without entries; libzip writes no file for that case.
 constexpr std::string_view empty_archive{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22};
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
 struct ZipDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
 
-// The archive's temporary file, removed again unless it was moved into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  const fs::path& path() const { return path_; }
-  void keep() { path_.clear(); }
-
- private:
-  fs::path path_;
+struct ZipSourceFree {
+  void operator()(zip_source_t* source) const { zip_source_free(source); }
 };
+using ZipSource = std::unique_ptr<zip_source_t, ZipSourceFree>;
 
-std::expected<void, std::string> create_empty_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(os_error_text(last_error()));
-  ::close(fd);
-  return {};
+std::string zip_error_text(zip_error_t* error) {
+  std::string text = zip_error_strerror(error);
+  zip_error_fini(error);
+  return text;
 }
 
-std::expected<void, std::string> sync_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(os_error_text(last_error()));
-  const bool synced = ::fsync(fd) == 0;
-  const auto error = last_error();
-  ::close(fd);
-  if (!synced) return std::unexpected(os_error_text(error));
-  return {};
+// The bytes that libzip wrote into a buffer source when it closed the archive.
+std::expected<std::string, std::string> source_bytes(zip_source_t* source) {
+  if (zip_source_open(source) != 0)
+    return std::unexpected(zip_error_strerror(zip_source_error(source)));
+  std::string bytes;
+  char chunk[1 << 16];
+  for (;;) {
+    const zip_int64_t got = zip_source_read(source, chunk, sizeof chunk);
+    if (got < 0) {
+      std::string text = zip_error_strerror(zip_source_error(source));
+      zip_source_close(source);
+      return std::unexpected(text);
+    }
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  zip_source_close(source);
+  return bytes;
 }
 
 // Entry name: the path relative to the packed folder, "/" between its parts.
@@ -162,31 +155,29 @@ std::expected<void, std::string> pack_mod_archive(const fs::path& folder, const 
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const DosDateTime stamp = dos_date_time(now.time_since_epoch().count());
 
-  TemporaryFile temporary(temporary_sibling(archive));
-  if (auto created = create_empty_file(temporary.path()); !created) return created;
-  int open_error = 0;
-  ZipArchive zip(zip_open(temporary.path().c_str(), ZIP_TRUNCATE, &open_error));
-  if (!zip) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, open_error);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return std::unexpected(text);
-  }
+  // The archive is built in memory and then written like any other file that is replaced
+  // whole; a mod is a few hundred kilobytes.
+  zip_error_t error;
+  zip_error_init(&error);
+  ZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+  if (!buffer) return std::unexpected(zip_error_text(&error));
+  zip_source_keep(buffer.get());  // still read after zip_close has let go of it
+  ZipArchive zip(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
+  if (!zip) return std::unexpected(zip_error_text(&error));
+  zip_error_fini(&error);
 
   ArchiveWriter writer(zip.get(), stamp);
   if (auto added = add_tree(writer, folder); !added) return added;
   if (zip_close(zip.get()) != 0) return std::unexpected(zip_strerror(zip.get()));
   (void)zip.release();  // zip_close freed it
-  if (writer.entry_count() == 0) {
-    if (auto written = write_whole_file(temporary.path(), empty_archive); !written) {
-      return std::unexpected(os_error_text(written.error()));
-    }
+  std::string bytes(empty_archive);
+  if (writer.entry_count() > 0) {
+    auto written = source_bytes(buffer.get());
+    if (!written) return std::unexpected(written.error());
+    bytes = std::move(*written);
   }
-  if (auto synced = sync_file(temporary.path()); !synced) return synced;
-  if (::rename(temporary.path().c_str(), archive.c_str()) != 0) {
-    return std::unexpected(os_error_text(last_error()));
+  if (auto replaced = write_file_replacing(archive, bytes); !replaced) {
+    return std::unexpected(os_error_text(replaced.error()));
   }
-  temporary.keep();
   return {};
 }

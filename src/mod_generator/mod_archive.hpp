@@ -8,7 +8,7 @@
 // Packs every folder and file below `folder` into the ZIP archive `archive` (the ".scs"
 // the game loads): stored entries named by their relative paths with "/", folders before
 // their contents, Unix mode 040755 / 0100755, one UTC modification time for all entries.
-// The archive is written beside its target and renamed over it only once it is complete,
+// The archive replaces its target only once it is complete (one atomic write of the file),
 // so a failure leaves an earlier archive of that name as it was and no partial one.
 [[nodiscard]] std::expected<void, std::string> pack_mod_archive(
     const std::filesystem::path& folder, const std::filesystem::path& archive);

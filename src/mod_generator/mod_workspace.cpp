@@ -73,8 +73,25 @@ std::expected<ModWorkspace, std::string> open_mod_workspace(const ModKind& kind,
     return std::unexpected(
         join_text("The archive path has no parent folder: ", path_text(archive_path)));
   }
-  workspace.folder = archive_path.parent_path() / "temp_mod";
+  const fs::path mod_folder = archive_path.parent_path();
+  workspace.folder = mod_folder / "temp_mod";
+  auto temp_folder_error = [](const std::error_code& error) {
+    return std::unexpected(
+        join_text("[ERROR] Could not create temp directory: ", os_error_text(error)));
+  };
   std::error_code error;
+  fs::create_directories(mod_folder, error);
+  if (error) return temp_folder_error(error);
+  // "temp_mod" has one name for every program instance: one generation per mod folder at a
+  // time, until its workspace is dropped.
+  auto lock = lock_folder(mod_folder, mod_folder_patience);
+  if (!lock) {
+    if (lock.error() == std::errc::resource_unavailable_try_again) {
+      return std::unexpected(std::string(mod_folder_busy_text));
+    }
+    return std::unexpected(os_error_text(lock.error()));
+  }
+  workspace.folder_lock = std::move(*lock);
   const auto existing = fs::symlink_status(workspace.folder, error);
   if (fs::exists(existing)) {
     workspace.log("[DEBUG] Cleaning existing temp directory...");
@@ -85,10 +102,7 @@ std::expected<ModWorkspace, std::string> open_mod_workspace(const ModKind& kind,
     }
   }
   fs::create_directories(workspace.folder, error);
-  if (error) {
-    return std::unexpected(
-        join_text("[ERROR] Could not create temp directory: ", os_error_text(error)));
-  }
+  if (error) return temp_folder_error(error);
 
   workspace.seconds = clock_seconds();
   workspace.unique_id = make_unique_id(workspace.mod_name, workspace.seconds);

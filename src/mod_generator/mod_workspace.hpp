@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "dna/vehicle_preview.hpp"
 #include "mod_generator/pack_result.hpp"
+#include "utils/files.hpp"
 
 // The steps that the truck and the trailer generator share: the temporary folder "temp_mod"
 // beside the archive, the values derived from the mod name, brand and clock, the files
@@ -35,6 +37,7 @@ struct ModWorkspace {
   std::string unique_id;
   std::string brand_folder;
   std::vector<std::string> logs;
+  std::optional<FolderLock> folder_lock;  // on the archive's folder, for the whole generation
 
   void log(std::string line) { logs.push_back(std::move(line)); }
 
@@ -47,9 +50,16 @@ struct ModWorkspace {
                                                        std::string_view content) const;
 };
 
+// How long a generation waits for another one (of another program instance) that is
+// writing into the same mod folder, and what it answers when that one is still at work.
+inline constexpr std::chrono::seconds mod_folder_patience{10};
+inline constexpr std::string_view mod_folder_busy_text =
+    "Another Quillharbor window is generating a mod in this mod folder; try again when it has "
+    "finished";
+
 // Checks the mod name, fixes the mod name and brand, logs the start line, and creates a
-// fresh temporary folder beside the archive; then reads the clock and derives the
-// `unique_id` and `brand_folder`.
+// fresh temporary folder beside the archive, holding the lock on the archive's folder; then reads
+// the clock and derives the `unique_id` and `brand_folder`.
 [[nodiscard]] std::expected<ModWorkspace, std::string> open_mod_workspace(
     const ModKind& kind, std::string_view mod_name, std::string_view brand,
     const std::filesystem::path& archive_path);

@@ -1,6 +1,7 @@
 #include "mod_generator/package_texts.hpp"
 
 #include "utils/text_join.hpp"
+#include "utils/unicode.hpp"
 
 namespace {
 
@@ -22,6 +23,28 @@ DescriptionTexts description_texts(std::string_view language) {
   return {"Mod for ", " from SCS Software", "Design author:", "Packaged by:"};
 }
 
+// Text as the inside of a quoted SII value.
+std::string quoted_sii_value(std::string_view text) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string quoted;
+  quoted.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t escaped = control_character_length(text, at);
+    if (escaped == 0 && (text[at] == '"' || text[at] == '\\')) escaped = 1;
+    if (escaped == 0) {
+      quoted.push_back(text[at++]);
+      continue;
+    }
+    for (; escaped > 0; --escaped, ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      quoted += "\\x";
+      quoted.push_back(digits[byte >> 4]);
+      quoted.push_back(digits[byte & 0xf]);
+    }
+  }
+  return quoted;
+}
+
 }  // namespace
 
 std::string package_name(std::uint64_t seconds) {
@@ -32,11 +55,11 @@ std::string package_name(std::uint64_t seconds) {
 std::string build_manifest_sii(std::string_view package_name, std::string_view author,
                                std::string_view category, std::string_view mod_name) {
   return join_text("SiiNunit\n{\nmod_package : .", package_name,
-                   " {\n    package_version: \"1.60\"\n    author: \"", author,
+                   " {\n    package_version: \"1.60\"\n    author: \"", quoted_sii_value(author),
                    "\"\n    category[]: \"", category,
                    "\"\n    icon: \"mod_icon.jpg\"\n    description_file: \"description.txt\"\n"
                    "    display_name: \"",
-                   mod_name, "\"\n}\n}");
+                   quoted_sii_value(mod_name), "\"\n}\n}");
 }
 
 std::string build_description_txt(std::string_view language, std::string_view game,

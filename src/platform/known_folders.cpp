@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 std::expected<std::filesystem::path, std::string> user_data_home() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+  // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directory rules say.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
     return std::filesystem::path(xdg);
   }
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {

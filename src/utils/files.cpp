@@ -1,44 +1,49 @@
 #include "utils/files.hpp"
 
-#include "utils/text_join.hpp"
-
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <thread>
 #include <utility>
 
-namespace {
+#include "utils/text_join.hpp"
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-}  // namespace
+namespace fs = std::filesystem;
 
 std::string os_error_text(const std::error_code& error) {
   return join_text(error.message(), " (os error ", error.value(), ")");
 }
 
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+bool holds_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int FileDescriptor::release() { return std::exchange(fd_, -1); }
+
 namespace {
+
+// In the system's category, like the errors of the calls themselves.
+std::error_code error_of(std::errc error) {
+  return {static_cast<int>(error), std::system_category()};
+}
 
 // Saves run to tens of megabytes; first-touch page faults of such a buffer cost more than the
 // read itself, so large buffers ask for transparent huge pages.
@@ -51,42 +56,39 @@ void prefer_huge_pages(char* data, std::size_t size) {
 
 }  // namespace
 
-std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::unexpected(last_error());
+std::expected<std::string, std::error_code> read_whole_file(const fs::path& path) {
+  if (holds_nul(path)) return std::unexpected(error_of(std::errc::invalid_argument));
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) return std::unexpected(last_error());
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return std::unexpected(last_error());
+  if (S_ISDIR(status.st_mode)) return std::unexpected(error_of(std::errc::is_a_directory));
+  if (!S_ISREG(status.st_mode)) return std::unexpected(error_of(std::errc::invalid_argument));
+  if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > largest_readable_file) {
+    return std::unexpected(error_of(std::errc::file_too_large));
+  }
   std::string content;
   std::error_code error;
-  // One buffer of the file's size, filled in place; a file that grows meanwhile is read on.
-  content.resize_and_overwrite(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)),
-                               [&](char* data, std::size_t size) {
-                                 prefer_huge_pages(data, size);
-                                 std::size_t filled = 0;
-                                 while (filled < size) {
-                                   const ssize_t got =
-                                       ::read(file.get(), data + filled, size - filled);
-                                   if (got < 0) {
-                                     if (errno == EINTR) continue;
-                                     error = last_error();
-                                     break;
-                                   }
-                                   if (got == 0) break;
-                                   filled += static_cast<std::size_t>(got);
-                                 }
-                                 return filled;
-                               });
+  // Exactly the size the file had when it was opened: a file that shrinks meanwhile gives
+  // what is left, one that grows is not read on.
+  content.resize_and_overwrite(
+      static_cast<std::size_t>(status.st_size), [&](char* data, std::size_t size) {
+        prefer_huge_pages(data, size);
+        std::size_t filled = 0;
+        while (filled < size) {
+          const ssize_t got = ::read(file.get(), data + filled, size - filled);
+          if (got < 0) {
+            if (errno == EINTR) continue;
+            error = last_error();
+            break;
+          }
+          if (got == 0) break;
+          filled += static_cast<std::size_t>(got);
+        }
+        return filled;
+      });
   if (error) return std::unexpected(error);
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    if (got == 0) break;
-    content.append(chunk, static_cast<std::size_t>(got));
-  }
   return content;
 }
 
@@ -107,42 +109,140 @@ std::expected<void, std::error_code> write_all(int fd, std::string_view content)
 
 }  // namespace
 
-std::expected<void, std::error_code> write_whole_file(const std::filesystem::path& path,
+std::expected<void, std::error_code> write_whole_file(const fs::path& path,
                                                       std::string_view content) {
+  if (holds_nul(path)) return std::unexpected(error_of(std::errc::invalid_argument));
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (file.get() < 0) return std::unexpected(last_error());
+  if (!file.valid()) return std::unexpected(last_error());
   if (auto written = write_all(file.get(), content); !written) return written;
   if (::close(file.release()) != 0) return std::unexpected(last_error());
   return {};
 }
 
-std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
-  static std::atomic<unsigned> counter{0};
-  auto name = join_text(".", target.filename().string(), ".", ::getpid(), "-", counter++, ".tmp");
-  return target.parent_path() / name;
+namespace {
+
+// The file a path names once every symbolic link on its last part is followed; a link to a
+// file that does not exist yet gives the path of that file.
+std::expected<fs::path, std::error_code> follow_links(fs::path path) {
+  constexpr int most_links = 40;  // the system's own limit for a path
+  for (int followed = 0; followed < most_links; ++followed) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::error_code error;
+    fs::path target = fs::read_symlink(path, error);
+    if (error) return std::unexpected(error);
+    path = target.is_absolute() ? std::move(target) : path.parent_path() / target;
+  }
+  return std::unexpected(error_of(std::errc::too_many_symbolic_link_levels));
 }
 
-std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path,
-                                                          std::string_view content) {
-  const auto temporary = temporary_sibling(path);
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (file.get() < 0) return std::unexpected(last_error());
-  auto fail = [&](std::error_code error) -> std::expected<void, std::error_code> {
-    ::close(file.release());
-    ::unlink(temporary.c_str());
-    return std::unexpected(error);
-  };
-  if (auto written = write_all(file.get(), content); !written) return fail(written.error());
-  if (::fsync(file.get()) != 0) return fail(last_error());
-  if (::close(file.release()) != 0) {
-    const auto error = last_error();
-    ::unlink(temporary.c_str());
-    return std::unexpected(error);
+// The name under which a write stages its content before the rename: one fixed name per
+// target, so that a killed write's leftover is found and removed by the next write, and short,
+// so that every name the file system accepts for the target works.
+std::string staging_name(std::string_view target_name) {
+  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, stable across builds
+  for (const char c : target_name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string name = ".qh-";
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(digits[(hash >> shift) & 0xf]);
+  name += ".tmp";
+  return name;
+}
+
+// Writes the content into `file`, gives it the mode of the file it replaces and makes it
+// durable.
+std::expected<void, std::error_code> fill(int file, std::string_view content,
+                                          std::optional<mode_t> mode) {
+  if (auto written = write_all(file, content); !written) return written;
+  if (mode && ::fchmod(file, *mode) != 0) return std::unexpected(last_error());
+  if (::fsync(file) != 0) return std::unexpected(last_error());
+  return {};
+}
+
+// Gives the unnamed file `file` the name `name` in `folder`. A leftover of that name comes
+// from a write that was killed between naming and renaming: it is removed first.
+std::expected<void, std::error_code> name_unnamed_file(int file, int folder,
+                                                       const std::string& name) {
+  const std::string self = join_text("/proc/self/fd/", file);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // AT_EMPTY_PATH needs a capability that ordinary users lack; /proc serves them.
+    if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return {};
+    if (errno != EEXIST &&
+        ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return {};
+    }
+    if (errno != EEXIST) break;
+    ::unlinkat(folder, name.c_str(), 0);
+  }
+  return std::unexpected(last_error());
+}
+
+// A file in `folder` that holds the content under the staging name, or the error.
+std::expected<void, std::error_code> stage(int folder, const std::string& name,
+                                           std::string_view content, std::optional<mode_t> mode) {
+  // A new file gets 0644 less the umask, as any file the program creates.
+  FileDescriptor unnamed(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+  if (unnamed.valid()) {
+    if (auto filled = fill(unnamed.get(), content, mode); !filled) return filled;
+    return name_unnamed_file(unnamed.get(), folder, name);
+  }
+  // File systems without unnamed files: the staging name from the start.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return std::unexpected(last_error());
+  }
+  ::unlinkat(folder, name.c_str(), 0);
+  FileDescriptor named(
+      ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!named.valid()) return std::unexpected(last_error());
+  if (auto filled = fill(named.get(), content, mode); !filled) {
+    ::unlinkat(folder, name.c_str(), 0);
+    return filled;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::error_code> write_file_replacing(const fs::path& path,
+                                                          std::string_view content) {
+  if (holds_nul(path)) return std::unexpected(error_of(std::errc::invalid_argument));
+  const auto target = follow_links(path);
+  if (!target) return std::unexpected(target.error());
+  const fs::path folder_path = target->has_parent_path() ? target->parent_path() : ".";
+  const std::string name = target->filename().string();
+  FileDescriptor folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return std::unexpected(last_error());
+
+  std::optional<mode_t> mode;
+  struct stat existing {};
+  if (::fstatat(folder.get(), name.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode)) {
+    mode = existing.st_mode & 07777;
+  }
+  const std::string staged = staging_name(name);
+  if (auto written = stage(folder.get(), staged, content, mode); !written) return written;
+  if (::renameat(folder.get(), staged.c_str(), folder.get(), name.c_str()) != 0) {
     const auto error = last_error();
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder.get(), staged.c_str(), 0);
     return std::unexpected(error);
   }
   return {};
+}
+
+std::expected<FolderLock, std::error_code> lock_folder(const fs::path& folder,
+                                                       std::chrono::milliseconds patience) {
+  if (holds_nul(folder)) return std::unexpected(error_of(std::errc::invalid_argument));
+  FileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle.valid()) return std::unexpected(last_error());
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (::flock(handle.get(), LOCK_EX | LOCK_NB) == 0) return FolderLock(std::move(handle));
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return std::unexpected(last_error());
+    if (std::chrono::steady_clock::now() >= give_up) {
+      return std::unexpected(error_of(std::errc::resource_unavailable_try_again));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -10,7 +12,38 @@
 // failures reach the page.
 [[nodiscard]] std::string os_error_text(const std::error_code& error);
 
-// The whole file in one read.
+// The error of the last failed system call (errno).
+[[nodiscard]] std::error_code last_error();
+
+// True when the path holds a NUL character: the system calls take paths as C strings and
+// would use only the part before it.
+[[nodiscard]] bool holds_nul(const std::filesystem::path& path);
+
+// Owns one file descriptor and closes it.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor();
+
+  [[nodiscard]] int get() const { return fd_; }
+  [[nodiscard]] bool valid() const { return fd_ >= 0; }
+  int release();
+
+ private:
+  int fd_;
+};
+
+// The largest file that is read whole: the decoding library takes 32-bit lengths.
+inline constexpr std::uintmax_t largest_readable_file = 0xFFFF'FFFFu;
+
+// The whole content of a regular file, read in one read of its size. A path holding a NUL
+// character, a folder, a FIFO, a device (also through a link) and a file larger than
+// `largest_readable_file` cannot be read: their reads would cut the path, block, never
+// end or exhaust memory.
 [[nodiscard]] std::expected<std::string, std::error_code> read_whole_file(
     const std::filesystem::path& path);
 
@@ -18,10 +51,26 @@
 [[nodiscard]] std::expected<void, std::error_code> write_whole_file(
     const std::filesystem::path& path, std::string_view content);
 
-// Writes the content to a fresh temporary file beside the target and renames it over the
-// target, so the target is always either its old content or the complete new one.
+// Replaces the file's content atomically: the content goes into an unnamed file in the
+// target's folder, which is given a name and renamed over the target, so the target is
+// always either its old content or the complete new one. A write killed before its rename
+// leaves at most that one name behind, which the next write of the target removes.
+// A target that is a symbolic link is written through to the file it names; an existing
+// target keeps its permission bits.
 [[nodiscard]] std::expected<void, std::error_code> write_file_replacing(
     const std::filesystem::path& path, std::string_view content);
 
-// A new, unused file name in the target's folder for a temporary copy of it.
-[[nodiscard]] std::filesystem::path temporary_sibling(const std::filesystem::path& target);
+// An exclusive lock on a folder, held until it is destroyed (or the process ends). Every
+// process that locks the same folder waits for it.
+class FolderLock {
+ public:
+  explicit FolderLock(FileDescriptor folder) : folder_(std::move(folder)) {}
+
+ private:
+  FileDescriptor folder_;
+};
+
+// Locks the folder, waiting at most `patience` for another holder to let go; a folder still
+// held then gives `std::errc::resource_unavailable_try_again`.
+[[nodiscard]] std::expected<FolderLock, std::error_code> lock_folder(
+    const std::filesystem::path& folder, std::chrono::milliseconds patience);

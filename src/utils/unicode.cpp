@@ -111,3 +111,14 @@ std::string to_valid_utf8(std::string_view bytes) {
   }
   return out;
 }
+
+std::size_t control_character_length(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x20 || byte == 0x7f) return 1;
+  // U+0080 to U+009F are written 0xC2 0x80 to 0xC2 0x9F.
+  if (byte == 0xc2 && at + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    if (next >= 0x80 && next <= 0x9f) return 2;
+  }
+  return 0;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,3 +19,7 @@
 
 // The bytes as UTF-8 with each ill-formed sequence replaced by U+FFFD.
 [[nodiscard]] std::string to_valid_utf8(std::string_view bytes);
+
+// The length in bytes of the control character (Unicode's Cc: U+0000 to U+001F, U+007F,
+// U+0080 to U+009F) that starts at byte `at` of UTF-8 text, or 0 when none starts there.
+[[nodiscard]] std::size_t control_character_length(std::string_view text, std::size_t at);

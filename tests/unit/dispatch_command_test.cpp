@@ -1,8 +1,16 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-#include "main/dispatch_command.hpp"
+#include <cstdio>
+
 #include "command_call.hpp"
+#include "main/dispatch_command.hpp"
 #include "temp_home.hpp"
+#include "utils/files.hpp"
 
 namespace {
 
@@ -96,5 +104,54 @@ TEST(DispatchCommand, SaveSettingsAnswersNullAndStores) {
       read.reply.json,
       R"({"ats_path":null,"ets2_path":null,"language":"pt","default_author":null,"engine_version":null})");
 }
+
+TEST(DispatchCommand, NamesHoldingANulAreNotCommands) {
+  TempDataHome home;
+  const auto outcome = dispatch(std::string("get_settings\0junk", 17), Json::object());
+  EXPECT_FALSE(outcome.handled);
+  EXPECT_EQ(outcome.replies, 0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory that runs out inside a command ends that command with an error reply; the program
+// goes on. The command runs in a child process whose address space is limited, so that the
+// read of a large save cannot get its buffer.
+TEST(DispatchCommand, RunningOutOfMemoryIsAnErrorReply) {
+  TempDataHome home;
+  const auto slot = home.path() / "Euro Truck Simulator 2/profiles/P/save/1";
+  std::filesystem::create_directories(slot);
+  {
+    // A sparse file of 3 GiB: below the size limit, above the memory the child may use.
+    const FileDescriptor save(
+        ::open((slot / "game.sii").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_EQ(::ftruncate(save.get(), off_t{3} << 30), 0);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    limit.rlim_cur = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{1} << 30);
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+    const auto first =
+        dispatch("get_fleet", Json::parse(R"({"game":"ETS2","profileId":"P","saveId":"1"})"));
+    const bool out_of_memory =
+        first.handled && first.replies == 1 && !first.reply.success &&
+        first.reply.json == json_string("No hay memoria suficiente para completar la operación");
+    // The next command runs as usual.
+    const auto next = dispatch("get_settings", Json::object());
+    ::_exit(out_of_memory ? (next.reply.success ? 0 : 2) : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no out-of-memory reply, 2: the next command failed";
+}
+#endif
 
 }  // namespace

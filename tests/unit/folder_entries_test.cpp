@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "editor/folder_entries.hpp"
 #include "folder_times.hpp"
 #include "temp_home.hpp"
@@ -89,6 +92,66 @@ TEST(FolderEntries, SortPutsNewestFirstAndUnreadableLast) {
                       fs::last_write_time(dir.path() / "a") + std::chrono::nanoseconds(1000));
   sort_by_folder_time(close);
   EXPECT_EQ(ids_of(close), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(FolderEntries, TimesAtTheFileSystemsFullRange) {
+  // tmpfs keeps any 64-bit time; ext4 only 1901 to 2446.
+  const ScopedEnv temporary_folder("TMPDIR", fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
+  const TempDir dir;
+  const ScopedEnv time_zone("TZ", "UTC0");
+  struct Case {
+    const char* name;
+    std::int64_t seconds;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"windows-zero", -11644473600, "1601-01-01 00:00"},  // zero time of NTFS
+      {"far-future", 10413792000, "2300-01-01 00:00"},
+      {"today", 1797379200, "2026-12-16 00:00"},
+  };
+  std::vector<FolderEntry> entries;
+  for (const auto& [name, seconds, text] : cases) {
+    fs::create_directories(dir.path() / name);
+    if (!set_write_time_seconds(dir.path() / name, seconds)) {
+      GTEST_SKIP() << "the temporary folder's file system cannot hold " << text;
+    }
+    EXPECT_EQ(folder_time_text(dir.path() / name), text);
+    entries.push_back(
+        {.entry = {.id = name, .name = name, .time = ""}, .folder = dir.path() / name});
+  }
+  sort_by_folder_time(entries);
+  EXPECT_EQ(ids_of(entries), (std::vector<std::string>{"far-future", "today", "windows-zero"}));
+}
+
+TEST(FolderEntries, SortHoldsWhileTheTimesChange) {
+  const TempDir dir;
+  std::vector<FolderEntry> entries;
+  for (int i = 0; i < 300; ++i) {
+    const auto name = std::to_string(i);
+    fs::create_directories(dir.path() / name);
+    entries.push_back(
+        {.entry = {.id = name, .name = name, .time = ""}, .folder = dir.path() / name});
+  }
+  // Another process touching the folders meanwhile, as the game does while it saves.
+  std::atomic<bool> done{false};
+  std::thread toucher([&] {
+    for (std::int64_t tick = 0; !done; ++tick) {
+      for (int i = 0; i < 300; ++i) {
+        set_write_time_seconds(dir.path() / std::to_string(i),
+                               1700000000 + (tick * 7919 + i * 104729) % 100000);
+      }
+    }
+  });
+  for (int round = 0; round < 30; ++round) {
+    sort_by_folder_time(entries);
+    ASSERT_EQ(entries.size(), 300u);
+  }
+  done = true;
+  toucher.join();
+  auto ids = ids_of(entries);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  EXPECT_EQ(ids.size(), 300u);
 }
 
 TEST(FolderEntries, PlainFolderNames) {

@@ -34,6 +34,9 @@ TEST(FindGameDir, CustomFolderFirstThenTheGamesDefault) {
       {"ets2", std::nullopt, std::nullopt},  // codes match exactly
       {"XYZ", (other.path() / "gone").string(), std::nullopt},
       {"", std::nullopt, std::nullopt},
+      // A path holding a NUL cannot be read: the part before the NUL is never used.
+      {"ETS2", custom.string() + std::string(1, '\0') + "x", ets2},
+      {"XYZ", (other.path() / "a file").string() + std::string(1, '\0'), std::nullopt},
   };
   for (const auto& [game, custom_path, found] : cases) {
     SCOPED_TRACE(testing::Message() << game << " " << custom_path.value_or("(none)"));
@@ -52,6 +55,17 @@ TEST(FindGameDir, NoDefaultWithoutTheFolderOrTheDataHome) {
     const ScopedEnv user_home("HOME", user.path().string());
     EXPECT_EQ(find_game_dir("ATS", std::nullopt),
               user.path() / ".local/share/American Truck Simulator");
+  }
+  {
+    // A relative XDG_DATA_HOME is ignored; the folder below HOME counts.
+    const ScopedEnv user_home("HOME", user.path().string());
+    const ScopedEnv relative("XDG_DATA_HOME", ".");
+    fs::create_directories(user.path() / "American Truck Simulator");
+    const auto working_folder = fs::current_path();
+    fs::current_path(user.path());
+    EXPECT_EQ(find_game_dir("ATS", std::nullopt),
+              user.path() / ".local/share/American Truck Simulator");
+    fs::current_path(working_folder);
   }
   const ScopedEnv user_home("HOME", std::nullopt);
   EXPECT_EQ(find_game_dir("ATS", std::nullopt), std::nullopt);

@@ -26,10 +26,30 @@ TEST(PackageTexts, Manifest) {
             "    display_name: \"Scania R 450\"\n"
             "}\n"
             "}");
-  const std::string trailer = build_manifest_sii("qh1", "The \"Best\"", "trailer", "a\"b");
-  EXPECT_NE(trailer.find("    author: \"The \"Best\"\"\n"), std::string::npos);
+  const std::string trailer = build_manifest_sii("qh1", "MARLOWGATE", "trailer", "Box");
   EXPECT_NE(trailer.find("    category[]: \"trailer\"\n"), std::string::npos);
-  EXPECT_NE(trailer.find("    display_name: \"a\"b\"\n}\n}"), std::string::npos);
+}
+
+TEST(PackageTexts, ManifestEscapesTheUsersTextInsideItsQuotes) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"Ann \"Q\"", "Ann \\x22Q\\x22"},
+      {"C:\\mods", "C:\\x5cmods"},
+      {"tab\there\nnew line", "tab\\x09here\\x0anew line"},
+      {"del\x7f", "del\\x7f"},
+      {"next line \u0085", "next line \\xc2\\x85"},  // a control character of two bytes
+      {"João Çedilha ñ", "João Çedilha ñ"},          // other text as it is
+      {"", ""},
+  };
+  for (const auto& [text, written] : cases) {
+    SCOPED_TRACE(text);
+    const std::string manifest = build_manifest_sii("qh1", text, "truck", text);
+    EXPECT_NE(manifest.find("    author: \"" + written + "\"\n"), std::string::npos);
+    EXPECT_NE(manifest.find("    display_name: \"" + written + "\"\n}\n}"), std::string::npos);
+  }
 }
 
 TEST(PackageTexts, DescriptionInEachLanguage) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "mod_generator/package_texts.hpp"
 #include "mod_generator/sii_builders.hpp"
 #include "mod_generator/truck_mod.hpp"
 #include "temp_home.hpp"
+#include "utils/files.hpp"
 #include "zip_listing.hpp"
 
 namespace fs = std::filesystem;
@@ -117,13 +120,45 @@ TEST(TruckMod, GeneratesTheCompleteMod) {
   EXPECT_EQ(zip.find("description.txt")->data, build_description_txt("es", "ATS", "Ana \"A\""));
 }
 
+TEST(TruckMod, WaitsForAnotherGenerationInTheSameModFolder) {
+  TempDir dir;
+  const fs::path mod = dir.path() / "mod";
+  fs::create_directories(mod);
+  // Another program instance generating into this mod folder holds it for a while; its
+  // temporary folder must not be touched until it lets go.
+  auto other = lock_folder(mod, std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.has_value());
+  write_text_file(mod / "temp_mod/other.sii", "the other generation's tree");
+  std::atomic<bool> released{false};
+  std::thread other_generation([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(read_text_file(mod / "temp_mod/other.sii"), "the other generation's tree");
+    fs::remove_all(mod / "temp_mod");
+    released = true;
+    other = std::unexpected(std::error_code());
+  });
+  const auto result =
+      generate_truck_mod(western_star(), "mine", "a", mod / "mine.scs", std::nullopt, "en", "ETS2");
+  other_generation.join();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(released);
+  const ZipListing zip = read_zip(mod / "mine.scs");
+  ASSERT_TRUE(zip.readable) << zip.error;
+  EXPECT_EQ(zip.find("other.sii"), nullptr);
+  EXPECT_EQ(result->logs.front(),
+            "[INFO] Starting Construction v1.60.0: mine (Brand: WESTERN STAR)");
+  EXPECT_EQ(std::count(result->logs.begin(), result->logs.end(),
+                       "[DEBUG] Cleaning existing temp directory..."),
+            0);
+}
+
 TEST(TruckMod, DefaultsWithoutIconAndAStaleTemporaryFolder) {
   TempDir dir;
   const fs::path archive = dir.path() / "quill.scs";
   write_text_file(dir.path() / "temp_mod/left/over.sii", "from a failed run");
 
   const auto result =
-      generate_truck_mod(VehiclePreview{}, " \t\u3000", "", archive, std::nullopt, "en", "ETS2");
+      generate_truck_mod(VehiclePreview{}, " \u00a0\u3000", "", archive, std::nullopt, "en", "ETS2");
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->accessories_count, 0u);
   ASSERT_EQ(result->logs.size(), 10u);  // no icon line, one cleaning line
@@ -195,6 +230,17 @@ TEST(TruckMod, RefusesModNamesThatLeaveTheModFolder) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(),
               "El nombre del mod no puede contener \"/\", \"\\\" ni el carácter nulo");
+  }
+  // Quotes and control characters would break the dealer's include line.
+  for (const std::string& name :
+       {std::string("my \"best\" truck"), std::string("tab\tname"), std::string("bell\a"),
+        std::string("del\x7f"), std::string("c1 \u0085")}) {
+    SCOPED_TRACE(name);
+    const auto result =
+        generate_truck_mod(western_star(), name, "a", mod / "x.scs", std::nullopt, "es", "ETS2");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "El nombre del mod no puede contener comillas dobles (\") ni caracteres de control");
   }
   EXPECT_TRUE(fs::is_empty(mod));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

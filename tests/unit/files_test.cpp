@@ -1,0 +1,158 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "temp_home.hpp"
+#include "utils/files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+TEST(ReadWholeFile, OnlyRegularFilesBelowTheSizeLimit) {
+  const TempDir dir;
+  write_text_file(dir.path() / "save.sii", "SiiNunit\n{\n}\n");
+  write_text_file(dir.path() / "empty.sii", "");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.sii").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero.sii");
+  fs::create_directories(dir.path() / "folder.sii");
+  // A sparse file of 4 GiB takes no room on the disk.
+  {
+    const FileDescriptor big(
+        ::open((dir.path() / "big.sii").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_EQ(::ftruncate(big.get(), off_t{1} << 32), 0);
+  }
+
+  EXPECT_EQ(read_whole_file(dir.path() / "save.sii").value(), "SiiNunit\n{\n}\n");
+  EXPECT_EQ(read_whole_file(dir.path() / "empty.sii").value(), "");
+  struct Case {
+    fs::path path;
+    std::errc error;
+  };
+  const std::vector<Case> refused = {
+      {dir.path() / "fifo.sii", std::errc::invalid_argument},  // would wait for a writer
+      {dir.path() / "zero.sii", std::errc::invalid_argument},  // would never end
+      {dir.path() / "folder.sii", std::errc::is_a_directory},
+      {dir.path() / "big.sii", std::errc::file_too_large},
+      {dir.path() / "missing.sii", std::errc::no_such_file_or_directory},
+      // Read up to the NUL, this would be the save itself.
+      {(dir.path() / "save.sii").string() + std::string(1, '\0') + "x",
+       std::errc::invalid_argument},
+  };
+  for (const auto& [path, error] : refused) {
+    SCOPED_TRACE(path.string());
+    const auto read = read_whole_file(path);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), error);
+  }
+}
+
+TEST(WriteFileReplacing, WritesThroughALinkAndKeepsTheMode) {
+  const TempDir dir;
+  const fs::path target = dir.path() / "dotfiles/settings.json";
+  write_text_file(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  fs::create_directories(dir.path() / "app");
+  const fs::path link = dir.path() / "app/settings.json";
+  fs::create_symlink("../dotfiles/settings.json", link);
+
+  ASSERT_TRUE(write_file_replacing(link, "new").has_value());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_text_file(target), "new");
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(names_in(dir.path() / "app"), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(names_in(dir.path() / "dotfiles"), std::vector<std::string>{"settings.json"});
+
+  // A link whose file does not exist yet: the file is created where the link points.
+  fs::create_symlink("fresh.json", dir.path() / "app/dangling.json");
+  ASSERT_TRUE(write_file_replacing(dir.path() / "app/dangling.json", "made").has_value());
+  EXPECT_EQ(read_text_file(dir.path() / "app/fresh.json"), "made");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "app/dangling.json"));
+
+  // Links that lead round in a circle name no file.
+  fs::create_symlink("loop-b", dir.path() / "app/loop-a");
+  fs::create_symlink("loop-a", dir.path() / "app/loop-b");
+  const auto looped = write_file_replacing(dir.path() / "app/loop-a", "x");
+  ASSERT_FALSE(looped.has_value());
+  EXPECT_EQ(looped.error(), std::errc::too_many_symbolic_link_levels);
+}
+
+TEST(WriteFileReplacing, AnyNameTheFileSystemTakesWorks) {
+  const TempDir dir;
+  const std::string longest(255, 'n');
+  ASSERT_TRUE(write_file_replacing(dir.path() / longest, "x").has_value());
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{longest});
+  const auto too_long = write_file_replacing(dir.path() / (longest + "n"), "x");
+  ASSERT_FALSE(too_long.has_value());
+  EXPECT_EQ(too_long.error(), std::errc::filename_too_long);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{longest});
+}
+
+TEST(WriteFileReplacing, KilledWritesLeaveNoLastingTemporary) {
+  const TempDir dir;
+  const fs::path target = dir.path() / "mod.scs";
+  const std::string content(4 << 20, 'z');
+  // Writers killed at arbitrary moments of their writes.
+  for (int round = 0; round < 40; ++round) {
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      for (;;) (void)write_file_replacing(target, content);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 700 * (round % 13)));
+    ASSERT_EQ(::kill(writer, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    // At most the one leftover of a write killed between naming and renaming.
+    EXPECT_LE(names_in(dir.path()).size(), 2u);
+  }
+  ASSERT_TRUE(write_file_replacing(target, "last").has_value());
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"mod.scs"});
+  EXPECT_EQ(read_text_file(target), "last");
+}
+
+TEST(LockFolder, OneHolderAtATime) {
+  const TempDir dir;
+  auto first = lock_folder(dir.path(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(first.has_value());
+  const auto second = lock_folder(dir.path(), std::chrono::milliseconds(50));
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error(), std::errc::resource_unavailable_try_again);
+
+  // A waiting holder gets the lock as soon as the first one lets go.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    first = std::unexpected(std::error_code());
+  });
+  const auto waited = lock_folder(dir.path(), std::chrono::seconds(30));
+  release.join();
+  EXPECT_TRUE(waited.has_value());
+
+  const auto missing = lock_folder(dir.path() / "missing", std::chrono::milliseconds(0));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+}
+
+}  // namespace
