@@ -33,7 +33,8 @@ APP_FOLDER = "com.marlowgate.quillharbor"
 WINDOW_SIZE = (650, 750)
 WHOLE_RUN_SECONDS = 420
 PRODUCT_REFUSAL_SECONDS = 15
-SCENARIOS = ["product", "start", "fleet", "pack_truck", "trailers", "pack_road_train", "binary", "broken", "language", "restart", "about"]
+SCENARIOS = ["product", "start", "fleet", "pack_truck", "trailers", "pack_road_train", "binary", "broken", "language", "restart", "about",
+             "command_names"]
 
 
 class Run:
@@ -383,6 +384,24 @@ class Run:
             element(self.session, ".about-modal .btn-pack").click()
             wait_until(self.session, "the about dialog to close",
                        lambda s: not elements(s, ".modal-overlay"))
+
+    def post_message(self, cmd):
+        """Posts {cmd, args: {}} as the page does; the reply as {ok} or {error: text}."""
+        return self.session.execute_async_script("""
+            const [cmd, done] = arguments;
+            window.webkit.messageHandlers.ipc.postMessage({cmd, args: {}}).then(
+                (value) => done({ok: value}),
+                (reason) => done({error: reason instanceof Error ? reason.message : String(reason)}));""",
+            cmd)
+
+    def scenario_command_names(self):
+        # The reply text cannot hold a NUL: it shows as the JSON escape.
+        for cmd, reply in [
+                ("get_settings\0junk", {"error": "Command get_settings\\u0000junk not found"}),
+                ("core:app|version\0junk",
+                 {"error": "core:app|version\\u0000junk not allowed: not on the allow-list"})]:
+            with self.step(f"a name holding a NUL is no other name: {cmd!r}"):
+                self.expect_equal(self.post_message(cmd), reply, f"the reply to {cmd!r}")
 
     # ---- the run
 
