@@ -34,7 +34,7 @@ WINDOW_SIZE = (650, 750)
 WHOLE_RUN_SECONDS = 420
 PRODUCT_REFUSAL_SECONDS = 15
 SCENARIOS = ["product", "start", "fleet", "pack_truck", "trailers", "pack_road_train", "binary", "broken", "language", "restart", "about",
-             "command_names"]
+             "command_names", "link_hand_off"]
 
 
 class Run:
@@ -402,6 +402,43 @@ class Run:
                  {"error": "core:app|version\\u0000junk not allowed: not on the allow-list"})]:
             with self.step(f"a name holding a NUL is no other name: {cmd!r}"):
                 self.expect_equal(self.post_message(cmd), reply, f"the reply to {cmd!r}")
+
+    def click_new_window_link(self, href):
+        """Clicks a target="_blank" link with this href; whether the click was taken and the
+        messages posted (caught, the opener never runs)."""
+        return self.session.execute_script("""
+            const [href] = arguments;
+            const ipc = window.webkit.messageHandlers.ipc;
+            const original = ipc.postMessage;
+            const posted = [];
+            ipc.postMessage = (message) => { posted.push(message); return Promise.resolve(null); };
+            const link = document.createElement('a');
+            link.setAttribute('href', href);
+            link.target = '_blank';
+            link.textContent = 'link';
+            document.body.append(link);
+            let taken = null;
+            // Registered after the shell's own listener on the window, so it runs after it.
+            window.addEventListener('click', (event) => {
+                taken = event.defaultPrevented;
+                event.preventDefault();
+            }, {once: true});
+            try {
+                link.click();
+            } finally {
+                link.remove();
+                ipc.postMessage = original;
+            }
+            return {taken, posted};""", href)
+
+    def scenario_link_hand_off(self):
+        for href, posted in [
+                ("HTTPS://EXAMPLE.org/a", []),
+                ("https://EXAMPLE.org/a",
+                 [{"cmd": "plugin:opener|open_url", "args": {"url": "https://EXAMPLE.org/a"}}])]:
+            with self.step(f"a new-window link to {href!r}: handed over once as written, or not at all"):
+                self.expect_equal(self.click_new_window_link(href),
+                                  {"taken": bool(posted), "posted": posted}, f"the click on {href!r}")
 
     # ---- the run
 
