@@ -381,6 +381,16 @@ class Run:
                        lambda s: visible_text(s, ".about-modal .version-tag"))
             wait_until(self.session, "the version text",
                        lambda s: visible_text(s, ".about-modal .version-tag") == "Versão 1.60.0 · Quarry")
+        with self.step("the about dialog is 90% wide up to 450 px, with 40 px of padding on top"):
+            layout = self.session.execute_script("""
+                const modal = document.querySelector('.about-modal');
+                const style = getComputedStyle(modal);
+                const padding = [style.paddingLeft, style.paddingRight];
+                return {content: modal.clientWidth - parseFloat(padding[0]) - parseFloat(padding[1]),
+                        padding, room: modal.parentElement.clientWidth};""")
+            self.expect_equal((round(layout["content"]), layout["padding"]),
+                              (round(min(0.9 * layout["room"], 450)), ["40px", "40px"]),
+                              "the about dialog's content width and padding")
             element(self.session, ".about-modal .btn-pack").click()
             wait_until(self.session, "the about dialog to close",
                        lambda s: not elements(s, ".modal-overlay"))
