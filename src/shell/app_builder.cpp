@@ -31,6 +31,32 @@ constexpr gboolean controlled_by_automation = FALSE;
 constexpr const char* page_scheme = "quillharbor";
 constexpr std::string_view page_origin = "quillharbor://localhost";
 
+// A JS string in full: a NUL inside it stays part of the text instead of ending it.
+std::string read_whole_string(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (bytes == nullptr) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data == nullptr ? "" : data, size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// WebKit takes an error message as a C string: a NUL in the text is written as the JSON
+// writer writes it, so the page sees the whole text.
+std::string with_nul_escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\0') {
+      out += "\\u0000";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 // The one reply of a page message. Whoever holds the last copy of the reply channel holds
 // this; a request dropped without an answer still settles the page's promise.
 class PendingReply {
@@ -57,7 +83,7 @@ class PendingReply {
       // An error travels as a JSON string; the page gets the text itself.
       const Json text = Json::parse(reply.json, nullptr, false);
       const std::string message = text.is_string() ? text.get<std::string>() : reply.json;
-      webkit_script_message_reply_return_error_message(m_reply, message.c_str());
+      webkit_script_message_reply_return_error_message(m_reply, with_nul_escaped(message).c_str());
     }
     webkit_script_message_reply_unref(m_reply);
     m_reply = nullptr;
@@ -262,8 +288,8 @@ void App::State::handle_message(JSCValue* message, const ReplyChannel& reply) {
     reply(error_reply(malformed));
     return;
   }
-  const GCharPtr name_text(jsc_value_to_string(name_value.get()));
-  const std::string_view name = name_text.get();
+  const std::string name_text = read_whole_string(name_value.get());
+  const std::string_view name = name_text;
   const GObjectPtr<JSCValue> arguments_value(jsc_value_object_get_property(message, "args"));
   auto arguments = read_arguments(arguments_value.get());
   // The message itself carries no origin: the page the view shows now is its sender.

@@ -11,6 +11,8 @@ namespace {
 // Sends a click on a target="_blank" link to http, https, mailto or tel to the opener
 // instead of the web view, which would try to open a window. It listens last (on the
 // window, after the document) and leaves alone a click the page has already handled.
+// The address is the attribute as written: `href` is already normalised by the browser
+// (an upper-case scheme comes back lower-cased), and the scheme must match as written.
 constexpr std::string_view click_script = R"js((function () {
   'use strict';
   window.addEventListener('click', function (event) {
@@ -18,7 +20,7 @@ constexpr std::string_view click_script = R"js((function () {
     var element = event.target;
     var anchor = element && element.closest ? element.closest('a') : null;
     if (!anchor || anchor.target !== '_blank') return;
-    var address = anchor.href;
+    var address = anchor.getAttribute('href') || '';
     if (!/^(https?:\/\/|mailto:|tel:)/.test(address)) return;
     event.preventDefault();
     window.webkit.messageHandlers.ipc

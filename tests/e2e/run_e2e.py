@@ -33,7 +33,8 @@ APP_FOLDER = "com.marlowgate.quillharbor"
 WINDOW_SIZE = (650, 750)
 WHOLE_RUN_SECONDS = 420
 PRODUCT_REFUSAL_SECONDS = 15
-SCENARIOS = ["product", "start", "fleet", "pack_truck", "trailers", "pack_road_train", "binary", "broken", "language", "restart", "about"]
+SCENARIOS = ["product", "start", "fleet", "pack_truck", "trailers", "pack_road_train", "binary", "broken", "language", "restart", "about",
+             "command_names", "link_hand_off"]
 
 
 class Run:
@@ -380,9 +381,74 @@ class Run:
                        lambda s: visible_text(s, ".about-modal .version-tag"))
             wait_until(self.session, "the version text",
                        lambda s: visible_text(s, ".about-modal .version-tag") == "Versão 1.60.0 · Quarry")
+        with self.step("the about dialog is 90% wide up to 450 px, with 40 px of padding on top"):
+            layout = self.session.execute_script("""
+                const modal = document.querySelector('.about-modal');
+                const style = getComputedStyle(modal);
+                const padding = [style.paddingLeft, style.paddingRight];
+                return {content: modal.clientWidth - parseFloat(padding[0]) - parseFloat(padding[1]),
+                        padding, room: modal.parentElement.clientWidth};""")
+            self.expect_equal((round(layout["content"]), layout["padding"]),
+                              (round(min(0.9 * layout["room"], 450)), ["40px", "40px"]),
+                              "the about dialog's content width and padding")
             element(self.session, ".about-modal .btn-pack").click()
             wait_until(self.session, "the about dialog to close",
                        lambda s: not elements(s, ".modal-overlay"))
+
+    def post_message(self, cmd):
+        """Posts {cmd, args: {}} as the page does; the reply as {ok} or {error: text}."""
+        return self.session.execute_async_script("""
+            const [cmd, done] = arguments;
+            window.webkit.messageHandlers.ipc.postMessage({cmd, args: {}}).then(
+                (value) => done({ok: value}),
+                (reason) => done({error: reason instanceof Error ? reason.message : String(reason)}));""",
+            cmd)
+
+    def scenario_command_names(self):
+        # The reply text cannot hold a NUL: it shows as the JSON escape.
+        for cmd, reply in [
+                ("get_settings\0junk", {"error": "Command get_settings\\u0000junk not found"}),
+                ("core:app|version\0junk",
+                 {"error": "core:app|version\\u0000junk not allowed: not on the allow-list"})]:
+            with self.step(f"a name holding a NUL is no other name: {cmd!r}"):
+                self.expect_equal(self.post_message(cmd), reply, f"the reply to {cmd!r}")
+
+    def click_new_window_link(self, href):
+        """Clicks a target="_blank" link with this href; whether the click was taken and the
+        messages posted (caught, the opener never runs)."""
+        return self.session.execute_script("""
+            const [href] = arguments;
+            const ipc = window.webkit.messageHandlers.ipc;
+            const original = ipc.postMessage;
+            const posted = [];
+            ipc.postMessage = (message) => { posted.push(message); return Promise.resolve(null); };
+            const link = document.createElement('a');
+            link.setAttribute('href', href);
+            link.target = '_blank';
+            link.textContent = 'link';
+            document.body.append(link);
+            let taken = null;
+            // Registered after the shell's own listener on the window, so it runs after it.
+            window.addEventListener('click', (event) => {
+                taken = event.defaultPrevented;
+                event.preventDefault();
+            }, {once: true});
+            try {
+                link.click();
+            } finally {
+                link.remove();
+                ipc.postMessage = original;
+            }
+            return {taken, posted};""", href)
+
+    def scenario_link_hand_off(self):
+        for href, posted in [
+                ("HTTPS://EXAMPLE.org/a", []),
+                ("https://EXAMPLE.org/a",
+                 [{"cmd": "plugin:opener|open_url", "args": {"url": "https://EXAMPLE.org/a"}}])]:
+            with self.step(f"a new-window link to {href!r}: handed over once as written, or not at all"):
+                self.expect_equal(self.click_new_window_link(href),
+                                  {"taken": bool(posted), "posted": posted}, f"the click on {href!r}")
 
     # ---- the run
 

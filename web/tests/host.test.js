@@ -57,6 +57,8 @@ describe('external links', () => {
     ['https://example.org/a', '_blank', true],
     ['mailto:team@example.org', '_blank', true],
     ['tel:+3412345', '_blank', true],
+    // Handed over as written, not as the browser normalises it.
+    ['https://EXAMPLE.org', '_blank', true],
     ['https://example.org/a', '', false],
     ['javascript:alert(1)', '_blank', false],
     ['/index.html', '_blank', false],
