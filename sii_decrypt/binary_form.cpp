@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "byte_reader.hpp"
+#include "limits.hpp"
 #include "sii_text_writer.hpp"
 
 // Passes a failed read on to the caller, or names its value.
@@ -268,7 +269,7 @@ class BinaryRenderer {
  private:
   Decoded<void> read_structure() {
     SII_TRY(id, m_reader.read_u32_le());
-    SII_TRY(class_name, m_reader.read_string());
+    SII_TRY(class_name, m_reader.read_string(max_name_bytes));
     Structure structure;
     structure.header_start.append(class_name).append(" : ");
     while (true) {
@@ -276,7 +277,7 @@ class BinaryRenderer {
       if (type_id == 0) break;
       const auto type = value_type(type_id);
       if (!type) return decode_failure(DecodeErrorKind::corrupt, "unknown value type");
-      SII_TRY(name, m_reader.read_string());
+      SII_TRY(name, m_reader.read_string(max_name_bytes));
       Field field{*type, {}, {}, {}};
       field.line_start.append(" ").append(name).append(": ");
       field.index_start.append(" ").append(name).append("[");
@@ -300,7 +301,7 @@ class BinaryRenderer {
     field.ordinals.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       SII_TRY(key, m_reader.read_u32_le());
-      SII_TRY(text, m_reader.read_string());
+      SII_TRY(text, m_reader.read_string(max_name_bytes));
       field.ordinals.emplace_back(key, std::string(text));
     }
     std::ranges::sort(field.ordinals, {}, &std::pair<std::uint32_t, std::string>::first);

@@ -13,6 +13,10 @@ inline constexpr std::size_t max_text_bytes = std::size_t{1} << 30;
 // compressed length is a lie.
 inline constexpr std::size_t max_inflate_ratio = 1032;
 
+// Class, field and ordinal value names in real saves are at most a few dozen bytes. A field
+// name is repeated on every line of its values, so a long one makes text explode.
+inline constexpr std::size_t max_name_bytes = 256;
+
 // Each byte of binary data becomes at most a few dozen bytes of text in real files (a
 // one-byte bool under a long field name); this bound keeps a crafted file with huge
 // names and long arrays from producing gigabytes.

@@ -261,8 +261,8 @@ TEST(BinaryForm, RefusesBadInput) {
   Bytes trailing = BinaryWriter().end().bytes();
   trailing.push_back(0);
   BinaryWriter long_name;
-  const std::string huge_name(60000, 'n');
-  long_name.define(1, "thing", {{0x36, huge_name}}).unit(1, "a").u32(60000);
+  const std::string longest_name(256, 'n');
+  long_name.define(1, "thing", {{0x36, longest_name}}).unit(1, "a").u32(60000);
   long_name.raw(Bytes(60000, 1)).end();
 
   const BadCase cases[] = {
@@ -299,6 +299,44 @@ TEST(BinaryForm, RefusesBadInput) {
   };
   for (const BadCase& c : cases) {
     EXPECT_EQ(decode_with(DecodeMemory, c.file).status, c.status) << c.name;
+  }
+}
+
+// A file whose class, field and ordinal value names are the given ones.
+Bytes named_file(const std::string& class_name, const std::string& field_name,
+                 const std::string& ordinal_name) {
+  BinaryWriter writer(2);
+  writer.define(7, class_name, {{0x37, field_name, {{1, ordinal_name}}}})
+      .unit(7, "thing.one")
+      .u32(1)
+      .end();
+  return writer.bytes();
+}
+
+TEST(BinaryForm, NamesOfUpTo256BytesDecode) {
+  constexpr std::int32_t corrupt = 3;
+  const std::string longest(256, 'n');
+  const std::string too_long(257, 'n');
+  const struct {
+    const char* name;
+    std::string class_name;
+    std::string field_name;
+    std::string ordinal_name;
+    std::int32_t status;
+  } cases[] = {
+      {"every name 256 bytes", longest, longest, longest, 0},
+      {"class name 257 bytes", too_long, "f", "v", corrupt},
+      {"field name 257 bytes", "thing", too_long, "v", corrupt},
+      {"ordinal value name 257 bytes", "thing", "f", too_long, corrupt},
+  };
+  for (const auto& c : cases) {
+    const DecodeResult result =
+        decode_with(DecodeMemory, named_file(c.class_name, c.field_name, c.ordinal_name));
+    EXPECT_EQ(result.status, c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(result.text, "SiiNunit\n{\n" + c.class_name + " : thing.one {\n " + c.field_name +
+                                 ": " + c.ordinal_name + "\n}\n\n}\n");
+    }
   }
 }
 
