@@ -250,7 +250,7 @@ class BinaryRenderer {
           return decode_failure(DecodeErrorKind::corrupt, "data block of an undefined structure");
         }
         SII_CHECK(render_unit(found->second));
-        if (m_out.overflowed()) return decode_failure(DecodeErrorKind::too_large, "text too large");
+        SII_CHECK(check_text_limit());
         continue;
       }
       SII_TRY(marker, m_reader.read_u8());
@@ -262,11 +262,15 @@ class BinaryRenderer {
       return decode_failure(DecodeErrorKind::corrupt, "bytes after the end of the data");
     }
     m_out.append(std::string_view("}\n"));
+    return check_text_limit();
+  }
+
+ private:
+  Decoded<void> check_text_limit() const {
     if (m_out.overflowed()) return decode_failure(DecodeErrorKind::too_large, "text too large");
     return {};
   }
 
- private:
   Decoded<void> read_structure() {
     SII_TRY(id, m_reader.read_u32_le());
     SII_TRY(class_name, m_reader.read_string(max_name_bytes));
@@ -337,6 +341,8 @@ class BinaryRenderer {
         m_out.append(std::string_view("]: "));
         SII_CHECK(write_value(field));
         m_out.append('\n');
+        // An array can hold most of the file: stop counting as soon as its text is too long.
+        if constexpr (counting) SII_CHECK(check_text_limit());
       }
     }
     m_out.append(std::string_view("}\n\n"));
