@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "byte_reader.hpp"
+#include "limits.hpp"
 #include "sii_text_writer.hpp"
 
 // Passes a failed read on to the caller, or names its value.
@@ -249,7 +250,7 @@ class BinaryRenderer {
           return decode_failure(DecodeErrorKind::corrupt, "data block of an undefined structure");
         }
         SII_CHECK(render_unit(found->second));
-        if (m_out.overflowed()) return decode_failure(DecodeErrorKind::too_large, "text too large");
+        SII_CHECK(check_text_limit());
         continue;
       }
       SII_TRY(marker, m_reader.read_u8());
@@ -261,14 +262,18 @@ class BinaryRenderer {
       return decode_failure(DecodeErrorKind::corrupt, "bytes after the end of the data");
     }
     m_out.append(std::string_view("}\n"));
+    return check_text_limit();
+  }
+
+ private:
+  Decoded<void> check_text_limit() const {
     if (m_out.overflowed()) return decode_failure(DecodeErrorKind::too_large, "text too large");
     return {};
   }
 
- private:
   Decoded<void> read_structure() {
     SII_TRY(id, m_reader.read_u32_le());
-    SII_TRY(class_name, m_reader.read_string());
+    SII_TRY(class_name, m_reader.read_string(max_name_bytes));
     Structure structure;
     structure.header_start.append(class_name).append(" : ");
     while (true) {
@@ -276,7 +281,7 @@ class BinaryRenderer {
       if (type_id == 0) break;
       const auto type = value_type(type_id);
       if (!type) return decode_failure(DecodeErrorKind::corrupt, "unknown value type");
-      SII_TRY(name, m_reader.read_string());
+      SII_TRY(name, m_reader.read_string(max_name_bytes));
       Field field{*type, {}, {}, {}};
       field.line_start.append(" ").append(name).append(": ");
       field.index_start.append(" ").append(name).append("[");
@@ -300,7 +305,7 @@ class BinaryRenderer {
     field.ordinals.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       SII_TRY(key, m_reader.read_u32_le());
-      SII_TRY(text, m_reader.read_string());
+      SII_TRY(text, m_reader.read_string(max_name_bytes));
       field.ordinals.emplace_back(key, std::string(text));
     }
     std::ranges::sort(field.ordinals, {}, &std::pair<std::uint32_t, std::string>::first);
@@ -336,6 +341,8 @@ class BinaryRenderer {
         m_out.append(std::string_view("]: "));
         SII_CHECK(write_value(field));
         m_out.append('\n');
+        // An array can hold most of the file: stop counting as soon as its text is too long.
+        if constexpr (counting) SII_CHECK(check_text_limit());
       }
     }
     m_out.append(std::string_view("}\n\n"));

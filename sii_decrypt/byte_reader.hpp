@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -55,12 +56,17 @@ class ByteReader {
   [[nodiscard]] Decoded<std::uint64_t> read_u64_le() { return read_le<std::uint64_t>(); }
   [[nodiscard]] Decoded<float> read_f32_le() { return read_le<float>(); }
 
-  // A u32 byte length, then that many bytes.
-  [[nodiscard]] Decoded<std::string_view> read_string() {
+  // A u32 byte length, then that many bytes. One longer than `max_length` is corrupt; a
+  // length past the end of the data is truncated either way.
+  [[nodiscard]] Decoded<std::string_view> read_string(
+      std::size_t max_length = std::numeric_limits<std::uint32_t>::max()) {
     const auto length = read_u32_le();
     if (!length) return std::unexpected(length.error());
     const auto bytes = read_bytes(*length);
     if (!bytes) return std::unexpected(bytes.error());
+    if (bytes->size() > max_length) {
+      return decode_failure(DecodeErrorKind::corrupt, "string longer than allowed");
+    }
     return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   }
 

@@ -13,10 +13,16 @@ inline constexpr std::size_t max_text_bytes = std::size_t{1} << 30;
 // compressed length is a lie.
 inline constexpr std::size_t max_inflate_ratio = 1032;
 
-// Each byte of binary data becomes at most a few dozen bytes of text in real files (a
-// one-byte bool under a long field name); this bound keeps a crafted file with huge
-// names and long arrays from producing gigabytes.
-inline constexpr std::size_t max_text_per_binary_byte = 64;
-inline constexpr std::size_t text_allowance_bytes = std::size_t{1} << 20;
+// Class, field and ordinal value names in real saves are at most a few dozen bytes. A field
+// name is repeated on every line of its values, so a long one makes text explode.
+inline constexpr std::size_t max_name_bytes = 256;
+
+// Real saves make about 3 bytes of text per byte of binary data, and their densest units
+// (bools, small numbers and null references, each on a line of its own) about 7. Names
+// within max_name_bytes can still make over 250 bytes of text from one byte, so the text is
+// capped by the size of the data it comes from; the allowance covers the fixed text of
+// small files.
+inline constexpr std::size_t max_text_per_binary_byte = 8;
+inline constexpr std::size_t text_allowance_bytes = std::size_t{64} << 10;
 
 }  // namespace sii

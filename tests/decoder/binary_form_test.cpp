@@ -261,8 +261,8 @@ TEST(BinaryForm, RefusesBadInput) {
   Bytes trailing = BinaryWriter().end().bytes();
   trailing.push_back(0);
   BinaryWriter long_name;
-  const std::string huge_name(60000, 'n');
-  long_name.define(1, "thing", {{0x36, huge_name}}).unit(1, "a").u32(60000);
+  const std::string longest_name(256, 'n');
+  long_name.define(1, "thing", {{0x36, longest_name}}).unit(1, "a").u32(60000);
   long_name.raw(Bytes(60000, 1)).end();
 
   const BadCase cases[] = {
@@ -299,6 +299,140 @@ TEST(BinaryForm, RefusesBadInput) {
   };
   for (const BadCase& c : cases) {
     EXPECT_EQ(decode_with(DecodeMemory, c.file).status, c.status) << c.name;
+  }
+}
+
+// A file whose class, field and ordinal value names are the given ones.
+Bytes named_file(const std::string& class_name, const std::string& field_name,
+                 const std::string& ordinal_name) {
+  BinaryWriter writer(2);
+  writer.define(7, class_name, {{0x37, field_name, {{1, ordinal_name}}}})
+      .unit(7, "thing.one")
+      .u32(1)
+      .end();
+  return writer.bytes();
+}
+
+TEST(BinaryForm, NamesOfUpTo256BytesDecode) {
+  constexpr std::int32_t corrupt = 3;
+  const std::string longest(256, 'n');
+  const std::string too_long(257, 'n');
+  const struct {
+    const char* name;
+    std::string class_name;
+    std::string field_name;
+    std::string ordinal_name;
+    std::int32_t status;
+  } cases[] = {
+      {"every name 256 bytes", longest, longest, longest, 0},
+      {"class name 257 bytes", too_long, "f", "v", corrupt},
+      {"field name 257 bytes", "thing", too_long, "v", corrupt},
+      {"ordinal value name 257 bytes", "thing", "f", too_long, corrupt},
+  };
+  for (const auto& c : cases) {
+    const DecodeResult result =
+        decode_with(DecodeMemory, named_file(c.class_name, c.field_name, c.ordinal_name));
+    EXPECT_EQ(result.status, c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(result.text, "SiiNunit\n{\n" + c.class_name + " : thing.one {\n " + c.field_name +
+                                 ": " + c.ordinal_name + "\n}\n\n}\n");
+    }
+  }
+}
+
+// `units` units shaped like the densest unit of the real saves (police_ctrl, about 7 bytes
+// of text per byte): three arrays of eight small values under names of 13 to 15 bytes.
+Bytes densest_real_units(std::uint32_t units) {
+  BinaryWriter writer(2);
+  writer.define(1, "police_ctrl",
+                {{0x06, "offence_timer"}, {0x28, "offence_counter"}, {0x36, "offence_valid"}});
+  for (std::uint32_t i = 0; i < units; ++i) {
+    writer.unit(1, "_nameless.223.5ce8.4310").u32(8);
+    writer.floats({0, 0.5f, -1.5f, 0, 0.25f, 0, 8.5f, 0});
+    writer.u32(8).u32(19).u32(2).u32(2).u32(15).u32(0).u32(15).u32(34).u32(0);
+    writer.u32(8).raw(Bytes(8, 0));
+  }
+  writer.end();
+  return writer.bytes();
+}
+
+std::string densest_real_units_text(std::uint32_t units) {
+  const char* const timers[] = {"0",         "&3f000000", "&bfc00000", "0",
+                                "&3e800000", "0",         "&41080000", "0"};
+  const char* const counters[] = {"19", "2", "2", "15", "0", "15", "34", "0"};
+  std::string unit = "police_ctrl : _nameless.223.5ce8.4310 {\n offence_timer: 8\n";
+  for (int i = 0; i < 8; ++i) {
+    unit += " offence_timer[" + std::to_string(i) + "]: " + timers[i] + "\n";
+  }
+  unit += " offence_counter: 8\n";
+  for (int i = 0; i < 8; ++i) {
+    unit += " offence_counter[" + std::to_string(i) + "]: " + counters[i] + "\n";
+  }
+  unit += " offence_valid: 8\n";
+  for (int i = 0; i < 8; ++i) unit += " offence_valid[" + std::to_string(i) + "]: false\n";
+  unit += "}\n\n";
+  std::string text = "SiiNunit\n{\n";
+  for (std::uint32_t i = 0; i < units; ++i) text += unit;
+  return text + "}\n";
+}
+
+// One short field name on every line of a long bool array: about 32 bytes of text a byte.
+Bytes long_bool_array(std::uint32_t count) {
+  BinaryWriter writer(2);
+  writer.define(1, "thing", {{0x36, "is_trailer_owned"}}).unit(1, "null").u32(count);
+  writer.raw(Bytes(count, 1)).end();
+  return writer.bytes();
+}
+
+// One 256-byte ordinal value named by a four-byte key in each of `units` units.
+Bytes repeated_ordinal(std::uint32_t units) {
+  BinaryWriter writer(2);
+  writer.define(1, "thing", {{0x37, "o", {{1, std::string(256, 'v')}}}});
+  for (std::uint32_t i = 0; i < units; ++i) writer.unit(1, "null").u32(1);
+  writer.end();
+  return writer.bytes();
+}
+
+// A 1 MiB field name on the lines of a short bool array: a file of about a kilobyte whose
+// text would be 33 MiB.
+Bytes huge_field_name() {
+  BinaryWriter writer(2);
+  writer.define(1, "thing", {{0x36, std::string(1 << 20, 'n')}}).unit(1, "null").u32(32);
+  writer.raw(Bytes(32, 1)).end();
+  return encrypt(writer.bytes());
+}
+
+// The text may be a few times the binary data, as real saves need, and no more; files that
+// would make far more are refused while the text is only counted.
+TEST(BinaryForm, TextIsBoundedByTheDataItComesFrom) {
+  constexpr std::int32_t corrupt = 3;
+  constexpr std::int32_t too_large = 4;
+  const std::string dense_text = densest_real_units_text(2000);
+  const struct {
+    const char* name;
+    DecodeExport decode;
+    Bytes file;
+    std::int32_t status;
+    std::string text = {};  // of a decoded case
+  } cases[] = {
+      {"the densest real units, 2000 times", DecodeMemory, densest_real_units(2000), 0, dense_text},
+      {"the same inside encryption", DecryptAndDecodeMemory, encrypt(densest_real_units(2000)), 0,
+       dense_text},
+      {"a field name on 200000 array lines", DecodeMemory, long_bool_array(200000), too_large},
+      {"the same inside encryption", DecryptAndDecodeMemory, encrypt(long_bool_array(200000)),
+       too_large},
+      {"an ordinal value repeated in 20000 units", DecodeMemory, repeated_ordinal(20000),
+       too_large},
+      {"a 1 MiB field name in a small encrypted file", DecryptAndDecodeMemory, huge_field_name(),
+       corrupt},
+  };
+  for (const auto& c : cases) {
+    const DecodeResult result = decode_with(c.decode, c.file);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    // Megabytes of text: compared without printing them.
+    if (c.status == 0) {
+      EXPECT_TRUE(result.text == c.text) << c.name;
+    }
   }
 }
 

@@ -16,6 +16,7 @@ namespace {
 struct SaveFixture {
   const char* file;
   std::size_t payload_size;
+  std::size_t text_size;
   int vehicles;
   int trailers;
   int accessories;
@@ -23,8 +24,8 @@ struct SaveFixture {
 };
 
 const SaveFixture saves[] = {
-    {"ets2-2018-v2/game.sii", 473935, 4, 1, 134, " trucks: 3"},
-    {"ats-2018-v2/game.sii", 254780, 1, 0, 36, nullptr},
+    {"ets2-2018-v2/game.sii", 473935, 1431662, 4, 1, 134, " trucks: 3"},
+    {"ats-2018-v2/game.sii", 254780, 798433, 1, 0, 36, nullptr},
 };
 
 TEST(RealSaves, BinaryStreamIsReadToItsExactEnd) {
@@ -37,6 +38,7 @@ TEST(RealSaves, BinaryStreamIsReadToItsExactEnd) {
 
     const DecodeResult whole = decode_with(DecryptAndDecodeMemory, file);
     ASSERT_EQ(whole.status, 0) << save.file;
+    EXPECT_EQ(whole.text.size(), save.text_size) << save.file;
     const DecodeResult plain = decode_with(DecodeMemory, payload);
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.text, whole.text);
