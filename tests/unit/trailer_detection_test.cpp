@@ -44,6 +44,10 @@ TEST(TrailerDetection, PlayerListCountAndHookedTrailers) {
       {"ids without unit dropped",
        " trailers: 2\n trailers[0]: t.none\n trailers[1]: t.e\n",
        {"t.e"}},
+      {"repeats skipped, each id keeps its first place",
+       " trailers: 3\n trailers[0]: t.c\n trailers[1]: t.a\n trailers[2]: t.c\n "
+       "trailers[3]: t.a\n trailers[4]: t.b\n trailers[5]: t.d\n",
+       {"t.c", "t.a", "t.b"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,6 +32,10 @@ TEST(TruckDetection, IdListFollowsCountAndDuplicates) {
       {"null and repeats skipped",
        " trucks: 2\n trucks[0]: null\n trucks[1]: a\n trucks[2]: a\n trucks[3]: b\n trucks[4]: c\n",
        {"a", "b"}},
+      {"repeats keep the first place of their id",
+       " trucks: 3\n trucks[0]: c\n trucks[1]: a\n trucks[2]: c\n trucks[3]: a\n trucks[4]: b\n "
+       "trucks[5]: d\n",
+       {"c", "a", "b"}},
       {"no count takes the first usable id",
        " trucks[0]: null\n trucks[1]: b\n trucks[2]: c\n",
        {"b"}},
