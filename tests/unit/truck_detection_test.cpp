@@ -36,6 +36,12 @@ TEST(TruckDetection, IdListFollowsCountAndDuplicates) {
        " trucks: 3\n trucks[0]: c\n trucks[1]: a\n trucks[2]: c\n trucks[3]: a\n trucks[4]: b\n "
        "trucks[5]: d\n",
        {"c", "a", "b"}},
+      {"count after Unicode white space",
+       "\u3000trucks:\u00852\n trucks[0]: a\n trucks[1]: b\n trucks[2]: c\n",
+       {"a", "b"}},
+      {"U+180E is no white space before the count",
+       " trucks:\u180e2\n trucks[0]: a\n trucks[1]: b\n",
+       {"a"}},
       {"no count takes the first usable id",
        " trucks[0]: null\n trucks[1]: b\n trucks[2]: c\n",
        {"b"}},
