@@ -20,7 +20,6 @@ class OrderedIdSet {
 
   // Adds the id unless it is in already; true when it was added.
   bool add(std::string_view id);
-  [[nodiscard]] bool contains(std::string_view id) const { return seen_.contains(id); }
   [[nodiscard]] std::size_t size() const { return ids_.size(); }
   // The ids in order; the set is left empty.
   [[nodiscard]] std::vector<std::string> take();
