@@ -206,6 +206,19 @@ int main() {
   std::printf("  scan_fleet %.1f ms, capture_truck_dna %.1f ms, capture_trailer_dna %.1f ms\n",
               reference_fleet, reference_truck, reference_trailer);
 
+  // Long player lists: every listed id is checked against the ids taken before it.
+  const SyntheticSaveShape long_lists{.seed = seed,
+                                      .filler_bytes = 0,
+                                      .trucks = 300,
+                                      .trailers = 300,
+                                      .unit_less_listed_ids = 200'000};
+  const std::string long_list_save = generate_save(long_lists).text;
+  folder.write_save(long_list_save);
+  const double long_list_fleet = once_ms([&] { run("get_fleet", slot_arguments(folder)); });
+  std::printf("Long lists, %zu more ids in trucks[] and trailers[] (one run, %.1f MB):\n",
+              long_lists.unit_less_listed_ids, static_cast<double>(long_list_save.size()) / 1e6);
+  std::printf("  get_fleet %.1f ms\n", long_list_fleet);
+
   std::printf("Ratios:\n");
   bool all = true;
   all &= report("get_fleet speed-up over the literal reference", reference_fleet / base.times.fleet,

@@ -176,6 +176,12 @@ SyntheticSave generate_save(const SyntheticSaveShape& shape) {
   SyntheticSave save;
   for (std::size_t i = 0; i < shape.trucks; ++i) save.truck_ids.push_back(w.new_id());
   for (std::size_t i = 0; i < shape.trailers; ++i) save.trailer_ids.push_back(w.new_id());
+  std::vector<std::string> listed_trucks = save.truck_ids;
+  std::vector<std::string> listed_trailers = save.trailer_ids;
+  for (std::size_t i = 0; i < shape.unit_less_listed_ids; ++i) {
+    listed_trucks.push_back(w.new_id());
+    listed_trailers.push_back(w.new_id());
+  }
 
   // The fleet first, into a buffer of its own: the filler then fills the gap before it.
   std::string& out = w.out();
@@ -213,9 +219,9 @@ SyntheticSave generate_save(const SyntheticSaveShape& shape) {
   w.close();
   w.open("player", "_nameless.3");
   w.line("hq_city", "berlin");
-  w.list("trailers", save.trailer_ids);
+  w.list("trailers", listed_trailers);
   w.line("assigned_truck", save.truck_ids.empty() ? "null" : save.truck_ids[0]);
-  w.list("trucks", save.truck_ids);
+  w.list("trucks", listed_trucks);
   w.line("money_account", w.number(0, 1000000));
   w.close();
   write_filler(w, shape.filler_bytes);

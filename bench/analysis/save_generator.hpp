@@ -11,6 +11,8 @@ struct SyntheticSaveShape {
   std::size_t filler_bytes = 0;  // companies and job offers between the player and the fleet
   std::size_t trucks = 0;
   std::size_t trailers = 0;
+  // Further ids in the player's trucks[] and trailers[] lists that name no unit.
+  std::size_t unit_less_listed_ids = 0;
 };
 
 // A generated save text and the ids a benchmark asks for.

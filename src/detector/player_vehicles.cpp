@@ -1,18 +1,14 @@
 #include "detector/player_vehicles.hpp"
 
-#include <algorithm>
-
 #include "utils/line_scan.hpp"
+#include "utils/ordered_id_set.hpp"
 
 namespace {
 
 bool holds_brace(std::string_view line) { return line.find('{') != std::string_view::npos; }
 
-void append_new(std::vector<std::string>& ids, std::string_view id) {
-  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.emplace_back(id);
-}
-
-void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found) {
+void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found,
+                                OrderedIdSet& trailers) {
   bool in_block = false;
   std::optional<std::string_view> trailer;
   bool attached = false;
@@ -33,7 +29,7 @@ void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found) {
       attached = false;
     } else if (line == "}") {
       in_block = false;
-      if (attached && trailer) append_new(found.trailer_ids, *trailer);
+      if (attached && trailer) trailers.add(*trailer);
     } else if (line.starts_with("vehicle:") && !holds_brace(line)) {
       if (const auto value = attribute_value(line); value && !found.truck_id) {
         found.truck_id = std::string(*value);
@@ -46,7 +42,7 @@ void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found) {
   }
 }
 
-void scan_economy_unit(std::string_view text, PlayerVehicles& found) {
+void scan_economy_unit(std::string_view text, PlayerVehicles& found, OrderedIdSet& trailers) {
   bool in_economy = false;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -67,7 +63,7 @@ void scan_economy_unit(std::string_view text, PlayerVehicles& found) {
     } else if (line.starts_with("vehicle:") && !holds_brace(line)) {
       if (const auto value = attribute_value(line)) found.truck_id = std::string(*value);
     } else if (line.starts_with("assigned_trailer:") && !holds_brace(line)) {
-      if (const auto value = attribute_value(line)) append_new(found.trailer_ids, *value);
+      if (const auto value = attribute_value(line)) trailers.add(*value);
     }
   }
 }
@@ -76,7 +72,9 @@ void scan_economy_unit(std::string_view text, PlayerVehicles& found) {
 
 PlayerVehicles scan_player_vehicles(std::string_view text) {
   PlayerVehicles found;
-  scan_player_vehicles_units(text, found);
-  if (!found.truck_id) scan_economy_unit(text, found);
+  OrderedIdSet trailers;
+  scan_player_vehicles_units(text, found, trailers);
+  if (!found.truck_id) scan_economy_unit(text, found, trailers);
+  found.trailer_ids = trailers.take();
   return found;
 }

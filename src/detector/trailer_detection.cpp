@@ -1,7 +1,8 @@
 #include "detector/trailer_detection.hpp"
 
-#include <algorithm>
+#include <unordered_set>
 
+#include "detector/listed_ids.hpp"
 #include "detector/player_vehicles.hpp"
 #include "detector/sort_assigned_first.hpp"
 #include "detector/truck_detection.hpp"
@@ -12,26 +13,15 @@
 
 namespace {
 
-bool contains(const std::vector<std::string>& ids, std::string_view id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 // The ids of the player unit's "trailers[...]" lines, up to its count (at least one).
-std::vector<std::string> listed_trailer_ids(std::string_view player_block) {
+OrderedIdSet listed_trailer_ids(std::string_view player_block) {
   std::uint64_t limit = 0;
   if (const auto count = fixed_regex(R"(trailers:\s+(\d+))").find(player_block)) {
     limit = read_u64_or_zero(count->text(1));
   }
-  std::vector<std::string> ids;
   // One search per listed id over the whole unit: machine code pays off here.
-  fixed_regex(R"(trailers\[\d+\]: ([^ \r\n]*))", {.jit = true})
-      .for_each_match(player_block, [&](const Regex::Match& match) {
-        const std::string_view id = match.text(1);
-        if (id == "null" || contains(ids, id)) return true;
-        ids.emplace_back(id);
-        return ids.size() < limit;
-      });
-  return ids;
+  return listed_ids(player_block, fixed_regex(R"(trailers\[\d+\]: ([^ \r\n]*))", {.jit = true}),
+                    limit);
 }
 
 // Axle count and body type from the trailer's definition unit.
@@ -78,14 +68,15 @@ FleetResponse detect_trailers(const UnitLookup& save) {
   const auto player_block = extract_unit_block(save.text(), player_header->start());
   if (!player_block) return response;
 
-  std::vector<std::string> ids = listed_trailer_ids(*player_block);
+  OrderedIdSet listed = listed_trailer_ids(*player_block);
   for (const auto& hooked : player.trailer_ids) {
-    if (contains(ids, hooked)) continue;
+    if (!listed.add(hooked)) continue;
     response.logs.push_back(
         join_text("[INFO] Job trailer detected (", hooked, "). Adding to list."));
-    ids.push_back(hooked);
   }
-  for (auto& id : ids) {
+  const std::unordered_set<std::string_view> hooked_ids(player.trailer_ids.begin(),
+                                                        player.trailer_ids.end());
+  for (auto& id : listed.take()) {
     const auto block = find_unit_block(save, UnitKind::trailer, id);
     if (!block) continue;
     FleetTrailer trailer;
@@ -94,7 +85,7 @@ FleetResponse detect_trailers(const UnitLookup& save) {
     trailer.brand = std::move(brand);
     trailer.model = std::move(model);
     read_trailer_definition(save, *block, trailer);
-    trailer.is_assigned = contains(player.trailer_ids, id);
+    trailer.is_assigned = hooked_ids.contains(id);
     response.logs.push_back(join_text("  -> Trailer: ", trailer.brand, " ", trailer.model, " [",
                                       trailer.license_plate, "] (", trailer.axles, " axles, ",
                                       trailer.body_type, ")",

@@ -1,7 +1,6 @@
 #include "detector/truck_detection.hpp"
 
-#include <algorithm>
-
+#include "detector/listed_ids.hpp"
 #include "detector/player_vehicles.hpp"
 #include "detector/sort_assigned_first.hpp"
 #include "utils/decimal.hpp"
@@ -11,30 +10,16 @@
 
 namespace {
 
-bool contains(const std::vector<std::string>& ids, std::string_view id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 // The ids of the "trucks[...]" lines from the truck count on, up to the count (at least one).
-std::vector<std::string> listed_truck_ids(std::string_view text) {
+OrderedIdSet listed_truck_ids(std::string_view text) {
   std::uint64_t limit = 0;
   std::size_t search_start = 0;
   if (const auto count = fixed_regex(R"((?m)^\s+trucks:\s+(\d+))", {.jit = true}).find(text)) {
     limit = read_u64_or_zero(count->text(1));
     search_start = count->start();
   }
-  std::vector<std::string> ids;
-  fixed_regex(R"(trucks\[\d+\]: ([^ \r\n]*))", {.jit = true})
-      .for_each_match(
-          text,
-          [&](const Regex::Match& match) {
-            const std::string_view id = match.text(1);
-            if (id == "null" || contains(ids, id)) return true;
-            ids.emplace_back(id);
-            return ids.size() < limit;
-          },
-          search_start);
-  return ids;
+  return listed_ids(text, fixed_regex(R"(trucks\[\d+\]: ([^ \r\n]*))", {.jit = true}), limit,
+                    search_start);
 }
 
 }  // namespace
@@ -43,13 +28,12 @@ TruckListResponse detect_trucks(const UnitLookup& save) {
   TruckListResponse response;
   response.logs.emplace_back("Iniciando detección v1.60+...");
   const PlayerVehicles player = scan_player_vehicles(save.text());
-  std::vector<std::string> ids = listed_truck_ids(save.text());
-  if (player.truck_id && !contains(ids, *player.truck_id)) {
+  OrderedIdSet listed = listed_truck_ids(save.text());
+  if (player.truck_id && listed.add(*player.truck_id)) {
     response.logs.push_back(
         join_text("[INFO] Job truck detected (", *player.truck_id, "). Adding to list."));
-    ids.push_back(*player.truck_id);
   }
-  for (auto& id : ids) {
+  for (auto& id : listed.take()) {
     const auto block = find_unit_block(save, UnitKind::vehicle, id);
     if (!block) continue;
     FleetTruck truck;

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -27,6 +28,85 @@ bool is_ascii_punctuation(unsigned char c) {
          (c >= '{' && c <= '~');
 }
 
+// The program's class escapes spelled as Unicode properties.
+constexpr std::string_view space_class = R"(\p{White_Space})";
+constexpr std::string_view non_space_class = R"(\P{White_Space})";
+constexpr std::string_view digit_class = R"(\p{Nd})";
+constexpr std::string_view non_digit_class = R"(\P{Nd})";
+constexpr std::string_view word_members = R"(\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control})";
+
+// Appends the spelling of the class escape "\<letter>"; false when the letter names no such
+// class. Not for "\W" inside brackets, which has no spelling.
+bool append_class_spelling(std::string& out, char letter, bool in_brackets) {
+  switch (letter) {
+    case 's':
+      out.append(space_class);
+      return true;
+    case 'S':
+      out.append(non_space_class);
+      return true;
+    case 'd':
+      out.append(digit_class);
+      return true;
+    case 'D':
+      out.append(non_digit_class);
+      return true;
+    case 'w':
+      if (!in_brackets) out.push_back('[');
+      out.append(word_members);
+      if (!in_brackets) out.push_back(']');
+      return true;
+    case 'W':
+      out.append("[^").append(word_members).push_back(']');
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The pattern with its class escapes spelled as properties; nothing for "\W" inside brackets.
+// Quoted text ("\Q...\E") and POSIX names inside brackets are copied as they stand.
+std::optional<std::string> with_unicode_classes(std::string_view pattern) {
+  std::string out;
+  out.reserve(pattern.size() + 64);
+  bool in_brackets = false;
+  std::size_t i = 0;
+  const auto copy_to = [&](std::size_t end) {
+    out.append(pattern.substr(i, end - i));
+    i = end;
+  };
+  while (i < pattern.size()) {
+    const char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      const char letter = pattern[i + 1];
+      if (letter == 'Q') {
+        const std::size_t quote_end = pattern.find("\\E", i + 2);
+        copy_to(quote_end == std::string_view::npos ? pattern.size() : quote_end + 2);
+      } else if (in_brackets && letter == 'W') {
+        return std::nullopt;
+      } else if (append_class_spelling(out, letter, in_brackets)) {
+        i += 2;
+      } else {
+        copy_to(i + 2);
+      }
+    } else if (c == '[' && !in_brackets) {
+      in_brackets = true;
+      // A "]" right after "[" or "[^" is a member, not the end.
+      std::size_t members = i + 1;
+      if (members < pattern.size() && pattern[members] == '^') ++members;
+      if (members < pattern.size() && pattern[members] == ']') ++members;
+      copy_to(members);
+    } else if (c == '[' && pattern.substr(i, 2) == "[:") {
+      const std::size_t name_end = pattern.find(":]", i + 2);
+      copy_to(name_end == std::string_view::npos ? i + 1 : name_end + 2);
+    } else {
+      if (c == ']') in_brackets = false;
+      copy_to(i + 1);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 struct Regex::Compiled {
@@ -41,13 +121,15 @@ Regex& Regex::operator=(Regex&&) noexcept = default;
 Regex::~Regex() = default;
 
 std::optional<Regex> Regex::compile(std::string_view pattern, RegexOptions options) {
+  const auto spelled = with_unicode_classes(pattern);
+  if (!spelled) return std::nullopt;
   // "^" and "$" in multi-line mode follow "\n" alone, whatever the library's build default.
   CompileContextPtr context(pcre2_compile_context_create(nullptr));
   if (!context) return std::nullopt;
   pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
-  CodePtr code(pcre2_compile(as_pcre2(pattern), pattern.size(),
+  CodePtr code(pcre2_compile(as_pcre2(*spelled), spelled->size(),
                              PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &error_code,
                              &error_offset, context.get()));
   if (!code) return std::nullopt;

@@ -7,9 +7,15 @@
 #include <string_view>
 #include <vector>
 
-// A compiled PCRE2 pattern in UTF + UCP mode: "\s", "\d", "\w" and "\S" have their Unicode
-// meanings, "^" in "(?m)" mode matches after every "\n", offsets are byte offsets. Subjects
-// that are not valid UTF-8 are searched as well; invalid sequences simply match nothing.
+// A compiled PCRE2 pattern in UTF + UCP mode: "^" in "(?m)" mode matches after every "\n",
+// offsets are byte offsets. Subjects that are not valid UTF-8 are searched as well; invalid
+// sequences simply match nothing.
+//
+// "\s", "\S", "\d", "\D", "\w" and "\W" have their Unicode meanings, inside brackets too
+// (except "\W", which no bracket can hold): "\s" is White_Space, "\d" is Nd, "\w" is
+// Alphabetic, M, Nd, Pc and Join_Control. The pattern is compiled with them spelled as those
+// properties, because PCRE2's own UCP classes differ: its "\s" takes U+180E, its "\w" misses
+// combining marks, connector punctuation other than "_" and the joiners, and takes "²".
 struct RegexOptions {
   // Machine-code compilation: worth it only for searches over a whole save.
   bool jit = false;

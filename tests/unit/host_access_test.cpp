@@ -129,6 +129,7 @@ TEST(HostAccess, TheGrantedFileScopeLetsNoPathIn) {
 }
 
 TEST(LinkRule, AddressesPassOnlyWithAKnownSchemeAndWordCharacters) {
+  using namespace std::string_view_literals;
   struct Case {
     std::string_view address;
     bool allowed;
@@ -140,6 +141,13 @@ TEST(LinkRule, AddressesPassOnlyWithAKnownSchemeAndWordCharacters) {
       {"tel:12", true},
       {"https://example.com/about", true},
       {"https://\xC3\xA9t\xC3\xA9", true},  // word characters in the Unicode sense
+      {"https://\u0301a", true},            // a combining mark
+      {"https://\u203fa", true},            // connector punctuation
+      {"tel:\u200d1", true},                // a joiner
+      {"https://\u00b2a", false},           // "²" is no word character
+      {"https://a\0b"sv, false},            // the opener would hand on "https://a"
+      {"https://ab\0"sv, false},
+      {"https://ab\xff", false},
       {"https://a", false},
       {"mailto:a", false},
       {"tel:1", false},

@@ -17,6 +17,70 @@ TEST(Regex, ClassesHaveTheirUnicodeMeaning) {
   EXPECT_EQ(non_space->text(0), "ünï");
 }
 
+TEST(Regex, ClassMembershipFollowsUnicodePropertiesNotPcre2) {
+  struct Case {
+    const char* character;
+    bool space;
+    bool word;
+    bool digit;
+  };
+  const Case cases[] = {
+      {" ", true, false, false},
+      {"\u180e", false, false, false},  // Mongolian vowel separator: no longer White_Space
+      {"\u3000", true, false, false},   // ideographic space
+      {"\u0085", true, false, false},   // next line
+      {"\u200b", false, false, false},  // zero-width space
+      {"\u0301", false, true, false},   // combining acute accent (M)
+      {"\u203f", false, true, false},   // undertie (Pc)
+      {"_", false, true, false},
+      {"\u200c", false, true, false},   // zero-width non-joiner (Join_Control)
+      {"\u200d", false, true, false},   // zero-width joiner (Join_Control)
+      {"\u00b2", false, false, false},  // superscript two is No, not Nd
+      {"\u00bd", false, false, false},  // one half
+      {"\u0663", false, true, true},    // Arabic-Indic three
+      {"7", false, true, true},
+      {"\u2163", false, true, false},  // Roman numeral four: Nl, Alphabetic
+      {"\u00e9", false, true, false},
+      {"-", false, false, false},
+  };
+  struct Class {
+    std::string escape;
+    std::string negation;
+    bool Case::*member;
+  };
+  const Class classes[] = {
+      {"\\s", "\\S", &Case::space}, {"\\w", "\\W", &Case::word}, {"\\d", "\\D", &Case::digit}};
+  for (const Class& cls : classes) {
+    const Regex plain = fixed_regex("^" + cls.escape + "$");
+    const Regex negated = fixed_regex("^" + cls.negation + "$");
+    // Inside brackets the spelling differs.
+    const Regex bracketed = fixed_regex("^[" + cls.escape + "]$");
+    const Regex bracketed_negated = fixed_regex("^[^" + cls.escape + "]$");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(cls.escape + " \"" + c.character + "\"");
+      const bool member = c.*cls.member;
+      EXPECT_EQ(plain.find(c.character).has_value(), member);
+      EXPECT_EQ(negated.find(c.character).has_value(), !member);
+      EXPECT_EQ(bracketed.find(c.character).has_value(), member);
+      EXPECT_EQ(bracketed_negated.find(c.character).has_value(), !member);
+    }
+  }
+}
+
+TEST(Regex, ClassEscapesAreSpelledOnlyWhereTheyStand) {
+  // An escaped backslash, quoted text, a leading "]" and a POSIX name keep their meaning, and
+  // "\w" after them is spelled for where it stands, in brackets or not.
+  EXPECT_TRUE(fixed_regex(R"(^\\w$)").find("\\w"));
+  EXPECT_TRUE(fixed_regex(R"(^\Q\w[\E\w$)").find("\\w[\u0301"));
+  EXPECT_TRUE(fixed_regex(R"(^[]\w]+$)").find("]a\u0301]"));
+  EXPECT_TRUE(fixed_regex(R"(^[^]\w]$)").find("-"));
+  EXPECT_TRUE(fixed_regex(R"(^[[:digit:]\w]+$)").find("1a\u0301"));
+  EXPECT_TRUE(fixed_regex(R"(^[^\w\s]$)").find("-"));
+  EXPECT_FALSE(fixed_regex(R"(^[^\w\s]$)").find("\u203f"));
+  // No bracket can hold the negated word class.
+  EXPECT_FALSE(Regex::compile(R"([\W])"));
+}
+
 TEST(Regex, MultiLineCaretFollowsLineFeedsOnlyAndOffsetsAreBytes) {
   const auto regex = fixed_regex("(?m)^b");
   const std::string text = "é\rb\nb";

@@ -44,6 +44,10 @@ TEST(TrailerDetection, PlayerListCountAndHookedTrailers) {
       {"ids without unit dropped",
        " trailers: 2\n trailers[0]: t.none\n trailers[1]: t.e\n",
        {"t.e"}},
+      {"repeats skipped, each id keeps its first place",
+       " trailers: 3\n trailers[0]: t.c\n trailers[1]: t.a\n trailers[2]: t.c\n "
+       "trailers[3]: t.a\n trailers[4]: t.b\n trailers[5]: t.d\n",
+       {"t.c", "t.a", "t.b"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,6 +83,32 @@ TEST(TrailerDetection, RecordsLogsAndAssignedFirst) {
              "  -> Trailer: SCS BOX [TA] (3 axles, curtain) (Enganchado)",
              "  -> Trailer: UNKNOWN TRAILER [---] (0 axles, unknown)",
              "  -> Trailer: UNKNOWN TRAILER [---] (0 axles, unknown) (Enganchado)"}));
+}
+
+TEST(TrailerDetection, DefinitionValuesTakeUnicodeWordsAndWhiteSpace) {
+  struct Case {
+    std::string definition;
+    std::uint32_t axles;
+    std::string body_type;
+  };
+  const std::vector<Case> cases = {
+      // A combining mark, a connector and a joiner belong to the word.
+      {" axles:\u30003\n body_type: caja\u0301n\u203fx\u200dy-z\n", 3, "caja\u0301n\u203fx\u200dy"},
+      // U+180E is no white space; "²" is no digit and no word character.
+      {" axles:\u180e3\n body_type:\u180edryvan\n", 0, "unknown"},
+      {" axles: \u00b23\n body_type: \u00b2x\n", 0, "unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.definition);
+    const auto response = detect_trailers(
+        "player : _nameless.1 {\n trailers: 1\n trailers[0]: t.u\n}\n"
+        "trailer : t.u {\n trailer_definition: def.u\n}\n"
+        "trailer_def : def.u {\n" +
+        c.definition + "}\n");
+    ASSERT_EQ(response.trailers.size(), 1u);
+    EXPECT_EQ(response.trailers[0].axles, c.axles);
+    EXPECT_EQ(response.trailers[0].body_type, c.body_type);
+  }
 }
 
 TEST(TrailerDetection, NoPlayerUnitNoTrailers) {
