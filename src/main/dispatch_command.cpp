@@ -1,11 +1,14 @@
 #include "main/dispatch_command.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <expected>
+#include <functional>
 #include <new>
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "commands/fleet/fleet_commands.hpp"
 #include "commands/listing/listing_commands.hpp"
@@ -18,7 +21,11 @@
 
 namespace {
 
-// Argument kinds, each with the key it is read from.
+// Where each argument of a body comes from: the application handle, or the request's
+// arguments under a key, read as one kind of value.
+struct App {
+  using type = AppHandle;
+};
 struct Text {
   std::string_view key;
   using type = std::string;
@@ -51,6 +58,10 @@ struct Settings {
 std::expected<AppSettings, std::string> read_value(const Json& value, const Settings&) {
   if (value.is_null()) return std::unexpected(invalid_type_error(value, "struct AppSettings"));
   return deserialize_app_settings_value(value);
+}
+
+std::expected<AppHandle, std::string> read_argument(const CommandRequest& request, const App&) {
+  return request.app;
 }
 
 // Reads one argument; an error comes back as the complete argument-error text.
@@ -144,127 +155,55 @@ std::string command_not_found_text(std::string_view command) {
 
 namespace {
 
+// One command: its name, and how its body is run.
+struct Command {
+  std::string_view name;
+  std::function<void(const CommandRequest&, const ReplyChannel&)> run;
+};
+
+// The command `name`: reads the arguments `kinds` in order and hands them to `body`.
+template <class Body, class... Kinds>
+Command command(std::string_view name, Body body, Kinds... kinds) {
+  return {name, [body, kinds...](const CommandRequest& request, const ReplyChannel& reply) {
+            run_command(request, reply, body, kinds...);
+          }};
+}
+
+const std::vector<Command>& command_table() {
+  static const std::vector<Command> table = {
+      command("get_settings", get_settings, App{}),
+      command("save_settings", save_settings, App{}, Settings{"settings"}),
+      command("get_profiles", get_profiles, Text{"game"}, OptionalText{"customPath"}),
+      command("get_saves", get_saves, App{}, Text{"game"}, Text{"profileId"},
+              OptionalText{"customPath"}),
+      command("get_fleet", get_fleet, App{}, Text{"game"}, Text{"profileId"}, Text{"saveId"},
+              OptionalText{"customPath"}),
+      command("get_truck_list", get_truck_list, App{}, Text{"game"}, Text{"profileId"},
+              Text{"saveId"}, OptionalText{"customPath"}),
+      command("get_truck_preview", get_truck_preview, App{}, Text{"game"}, Text{"profileId"},
+              Text{"saveId"}, Text{"truckId"}, OptionalText{"customPath"},
+              UnsignedByte{"engineVersion"}),
+      command("get_trailer_preview", get_trailer_preview, App{}, Text{"game"}, Text{"profileId"},
+              Text{"saveId"}, Text{"trailerId"}, OptionalText{"customPath"}),
+      command("pack_truck", pack_truck, App{}, Text{"game"}, Text{"profileId"}, Text{"saveId"},
+              Text{"truckId"}, Text{"modName"}, Text{"author"}, OptionalText{"customPath"},
+              Text{"language"}, UnsignedByte{"engineVersion"}),
+      command("pack_trailer", pack_trailer, App{}, Text{"game"}, Text{"profileId"}, Text{"saveId"},
+              Text{"trailerId"}, Text{"modName"}, Text{"author"}, OptionalText{"customPath"},
+              Text{"language"}),
+  };
+  return table;
+}
+
+// Looks the name up exactly, byte for byte: no normalisation, a NUL is one more byte.
 bool run_named_command(const CommandRequest& request, const ReplyChannel& reply) {
-  const std::string_view name = request.command;
-  const AppHandle& app = request.app;
-  // Match by length first, then by bytes: no allocation, no normalisation.
-  switch (name.size()) {
-    case 9:
-      if (name == "get_saves") {
-        run_command(
-            request, reply,
-            [&](std::string game, std::string profile_id, std::optional<std::string> custom_path) {
-              return get_saves(app, game, profile_id, custom_path);
-            },
-            Text{"game"}, Text{"profileId"}, OptionalText{"customPath"});
-        return true;
-      }
-      if (name == "get_fleet") {
-        run_command(
-            request, reply,
-            [&](std::string game, std::string profile_id, std::string save_id,
-                std::optional<std::string> custom_path) {
-              return get_fleet(app, game, profile_id, save_id, custom_path);
-            },
-            Text{"game"}, Text{"profileId"}, Text{"saveId"}, OptionalText{"customPath"});
-        return true;
-      }
-      break;
-    case 10:
-      if (name == "pack_truck") {
-        run_command(
-            request, reply,
-            [&](std::string game, std::string profile_id, std::string save_id, std::string truck_id,
-                std::string mod_name, std::string author, std::optional<std::string> custom_path,
-                std::string language, std::uint8_t engine_version) {
-              return pack_truck(app, game, profile_id, save_id, truck_id, mod_name, author,
-                                custom_path, language, engine_version);
-            },
-            Text{"game"}, Text{"profileId"}, Text{"saveId"}, Text{"truckId"}, Text{"modName"},
-            Text{"author"}, OptionalText{"customPath"}, Text{"language"},
-            UnsignedByte{"engineVersion"});
-        return true;
-      }
-      break;
-    case 14:
-      if (name == "get_truck_list") {
-        run_command(
-            request, reply,
-            [&](std::string game, std::string profile_id, std::string save_id,
-                std::optional<std::string> custom_path) {
-              return get_truck_list(app, game, profile_id, save_id, custom_path);
-            },
-            Text{"game"}, Text{"profileId"}, Text{"saveId"}, OptionalText{"customPath"});
-        return true;
-      }
-      break;
-    case 17:
-      if (name == "get_truck_preview") {
-        run_command(
-            request, reply,
-            [&](std::string game, std::string profile_id, std::string save_id, std::string truck_id,
-                std::optional<std::string> custom_path, std::uint8_t engine_version) {
-              return get_truck_preview(app, game, profile_id, save_id, truck_id, custom_path,
-                                       engine_version);
-            },
-            Text{"game"}, Text{"profileId"}, Text{"saveId"}, Text{"truckId"},
-            OptionalText{"customPath"}, UnsignedByte{"engineVersion"});
-        return true;
-      }
-      break;
-    case 19:
-      if (name == "get_trailer_preview") {
-        run_command(
-            request, reply,
-            [&](std::string game, std::string profile_id, std::string save_id,
-                std::string trailer_id, std::optional<std::string> custom_path) {
-              return get_trailer_preview(app, game, profile_id, save_id, trailer_id, custom_path);
-            },
-            Text{"game"}, Text{"profileId"}, Text{"saveId"}, Text{"trailerId"},
-            OptionalText{"customPath"});
-        return true;
-      }
-      break;
-    case 12:
-      if (name == "pack_trailer") {
-        run_command(
-            request, reply,
-            [&](std::string game, std::string profile_id, std::string save_id,
-                std::string trailer_id, std::string mod_name, std::string author,
-                std::optional<std::string> custom_path, std::string language) {
-              return pack_trailer(app, game, profile_id, save_id, trailer_id, mod_name, author,
-                                  custom_path, language);
-            },
-            Text{"game"}, Text{"profileId"}, Text{"saveId"}, Text{"trailerId"}, Text{"modName"},
-            Text{"author"}, OptionalText{"customPath"}, Text{"language"});
-        return true;
-      }
-      if (name == "get_settings") {
-        run_command(request, reply, [&] { return get_settings(app); });
-        return true;
-      }
-      if (name == "get_profiles") {
-        run_command(
-            request, reply,
-            [](std::string game, std::optional<std::string> custom_path) {
-              return get_profiles(game, custom_path);
-            },
-            Text{"game"}, OptionalText{"customPath"});
-        return true;
-      }
-      break;
-    case 13:
-      if (name == "save_settings") {
-        run_command(
-            request, reply, [&](AppSettings settings) { return save_settings(app, settings); },
-            Settings{"settings"});
-        return true;
-      }
-      break;
-    default:
-      break;
-  }
-  return false;
+  const auto& table = command_table();
+  const auto found = std::find_if(table.begin(), table.end(), [&](const Command& entry) {
+    return entry.name == request.command;
+  });
+  if (found == table.end()) return false;
+  found->run(request, reply);
+  return true;
 }
 
 }  // namespace
