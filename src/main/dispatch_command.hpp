@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "main/app_handle.hpp"
+#include "platform/app_handle.hpp"
 #include "utils/json_read.hpp"
 
 // Raw bytes instead of JSON arguments; the page never sends them, but the bridge can.
