@@ -138,10 +138,6 @@ void run_command(const CommandRequest& request, const ReplyChannel& reply, Body&
 
 }  // namespace
 
-std::string command_not_found_text(std::string_view command) {
-  return join_text("Command ", command, " not found");
-}
-
 namespace {
 
 bool run_named_command(const CommandRequest& request, const ReplyChannel& reply) {
