@@ -1,6 +1,6 @@
 #include "commands/fleet/fleet_commands.hpp"
 
-#include "commands/fleet/load_save_text.hpp"
+#include "commands/save_loading/load_save_text.hpp"
 #include "detector/trailer_detection.hpp"
 #include "detector/truck_detection.hpp"
 
