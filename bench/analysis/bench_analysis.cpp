@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "detector/trailer_detection.hpp"
+#include "detector/fleet_scan.hpp"
 #include "dna/accessory_capture.hpp"
 #include "literal_lookup.hpp"
 #include "main/dispatch_command.hpp"
