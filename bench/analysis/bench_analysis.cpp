@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "detector/fleet_scan.hpp"
-#include "dna/accessory_capture.hpp"
+#include "dna/dna_capture.hpp"
 #include "literal_lookup.hpp"
 #include "main/dispatch_command.hpp"
 #include "save_generator.hpp"
