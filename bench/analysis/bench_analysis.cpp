@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "detector/trailer_detection.hpp"
-#include "dna/accessory_capture.hpp"
+#include "detector/fleet_scan.hpp"
+#include "dna/dna_capture.hpp"
 #include "literal_lookup.hpp"
 #include "main/dispatch_command.hpp"
 #include "save_generator.hpp"

@@ -6,10 +6,6 @@
 #include "detector/vehicle_accessories.hpp"
 #include "utils/unit_index.hpp"
 
-// The trucks and the trailers of the save with both scans' logs.
-[[nodiscard]] FleetResponse scan_fleet(const UnitLookup& save);
-[[nodiscard]] FleetResponse scan_fleet(std::string_view text);
-
 // The trailers the player unit lists plus the hooked ones, assigned first; `trucks` is empty.
 [[nodiscard]] FleetResponse detect_trailers(const UnitLookup& save);
 [[nodiscard]] FleetResponse detect_trailers(std::string_view text);

@@ -26,13 +26,6 @@ enum class CaptureRules { v1, v2 };
 // The line with every "data_path:" removed.
 [[nodiscard]] std::string remove_data_path_key(std::string_view line);
 
-// Overloads of the captures over an index the caller already built.
-[[nodiscard]] std::optional<VehiclePreview> capture_truck_dna(const UnitLookup& save,
-                                                              std::string_view truck_id,
-                                                              std::uint8_t engine_version);
-[[nodiscard]] std::optional<VehiclePreview> capture_trailer_dna(const UnitLookup& save,
-                                                                std::string_view trailer_id);
-
 // The trailer definition unit with that id as it stands in the save; empty when the id is
 // empty or "null", or no such unit closes.
 [[nodiscard]] std::string find_trailer_def_block(const UnitLookup& save, std::string_view def_id);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/list_entry.hpp"
-#include "main/app_handle.hpp"
+#include "platform/app_handle.hpp"
 
 // The slot's name from the text of its "info.sii": the value of the first "name:" line that
 // is not empty, without its double quotes and with the game's \xNN byte escapes decoded.

@@ -149,10 +149,6 @@ void run_command(const CommandRequest& request, const ReplyChannel& reply, Body&
 
 }  // namespace
 
-std::string command_not_found_text(std::string_view command) {
-  return join_text("Command ", command, " not found");
-}
-
 namespace {
 
 // One command: its name, and how its body is run.

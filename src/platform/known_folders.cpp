@@ -13,3 +13,9 @@ std::expected<std::filesystem::path, std::string> user_data_home() {
   return std::unexpected(
       std::string("the user's data folder is unknown: neither XDG_DATA_HOME nor HOME is set"));
 }
+
+std::expected<std::filesystem::path, std::string> app_data_dir(const AppHandle& app) {
+  auto home = user_data_home();
+  if (!home) return std::unexpected(home.error());
+  return *home / app.identifier;
+}

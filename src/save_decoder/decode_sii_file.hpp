@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "main/app_handle.hpp"
+#include "platform/app_handle.hpp"
 
 // The file's SII text through the decoding library, or nothing.
 [[nodiscard]] std::optional<std::string> decode_sii_file(const AppHandle& app,

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "commands/settings/settings_commands.hpp"
 #include "platform/dynamic_library.hpp"
+#include "platform/known_folders.hpp"
 #include "save_decoder/carried_library.hpp"
 #include "utils/files.hpp"
 #include "utils/unicode.hpp"

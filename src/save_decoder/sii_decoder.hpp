@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/app_handle.hpp"
+#include "platform/app_handle.hpp"
 
 // The decoding library's exports, as the program calls them.
 extern "C" {

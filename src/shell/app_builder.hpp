@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "main/dispatch_command.hpp"
 #include "shell/app_context.hpp"
+#include "shell/bridge.hpp"
 
 // The window shell's public surface: plugins, the command handler, the application built
 // from an application context, and its event loop. No GTK type appears here.

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "main/dispatch_command.hpp"
+#include "shell/bridge.hpp"
 
 // Replies of the shell's own operations, in the command handler's form.
 [[nodiscard]] CommandReply success_reply(std::string json);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "detector/fleet_scan.hpp"
+
 namespace {
 
 using Texts = std::vector<std::string>;

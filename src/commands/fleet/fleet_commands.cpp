@@ -1,7 +1,7 @@
 #include "commands/fleet/fleet_commands.hpp"
 
-#include "commands/fleet/load_save_text.hpp"
-#include "detector/trailer_detection.hpp"
+#include "commands/save_loading/load_save_text.hpp"
+#include "detector/fleet_scan.hpp"
 #include "detector/truck_detection.hpp"
 
 std::expected<FleetResponse, std::string> get_fleet(const AppHandle& app, std::string_view game,

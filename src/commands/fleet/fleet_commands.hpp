@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "detector/fleet_records.hpp"
-#include "main/app_handle.hpp"
+#include "platform/app_handle.hpp"
 
 // The trucks and trailers of one save slot.
 [[nodiscard]] std::expected<FleetResponse, std::string> get_fleet(

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/list_entry.hpp"
-#include "main/app_handle.hpp"
+#include "platform/app_handle.hpp"
 
 // The game's profiles, or "No se pudieron listar los perfiles".
 [[nodiscard]] std::expected<std::vector<ListEntry>, std::string> get_profiles(

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "commands/fleet/load_save_text.hpp"
+#include "commands/save_loading/load_save_text.hpp"
 #include "dna/dna_capture.hpp"
 #include "mod_generator/mod_name.hpp"
 #include "mod_generator/trailer_mod.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/app_handle.hpp"
 #include "mod_generator/pack_result.hpp"
+#include "platform/app_handle.hpp"
 
 // Captures the truck again from the save and packs it into "<game folder>/mod/<name>.scs".
 [[nodiscard]] std::expected<PackResult, std::string> pack_truck(

@@ -1,6 +1,6 @@
 #include "commands/preview/preview_commands.hpp"
 
-#include "commands/fleet/load_save_text.hpp"
+#include "commands/save_loading/load_save_text.hpp"
 #include "dna/dna_capture.hpp"
 
 std::expected<VehiclePreview, std::string> get_truck_preview(

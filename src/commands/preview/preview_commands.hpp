@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "dna/vehicle_preview.hpp"
-#include "main/app_handle.hpp"
+#include "platform/app_handle.hpp"
 
 // One truck's captured DNA from a save slot.
 [[nodiscard]] std::expected<VehiclePreview, std::string> get_truck_preview(

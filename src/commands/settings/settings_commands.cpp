@@ -10,12 +10,6 @@ namespace {
 constexpr const char* settings_file_name = "settings.json";
 }
 
-std::expected<std::filesystem::path, std::string> app_data_dir(const AppHandle& app) {
-  auto home = user_data_home();
-  if (!home) return std::unexpected(home.error());
-  return *home / app.identifier;
-}
-
 AppSettings get_settings(const AppHandle& app) {
   const auto folder = app_data_dir(app);
   if (!folder) return default_app_settings();

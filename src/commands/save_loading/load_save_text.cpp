@@ -1,4 +1,4 @@
-#include "commands/fleet/load_save_text.hpp"
+#include "commands/save_loading/load_save_text.hpp"
 
 #include "editor/folder_entries.hpp"
 #include "editor/game_folder.hpp"

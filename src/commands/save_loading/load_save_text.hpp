@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/app_handle.hpp"
+#include "platform/app_handle.hpp"
 
 // A slot's decoded "game.sii" and the game folder it was found in.
 struct LoadedSave {

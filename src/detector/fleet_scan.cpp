@@ -1,0 +1,21 @@
+#include "detector/fleet_scan.hpp"
+
+#include <iterator>
+
+#include "detector/trailer_detection.hpp"
+#include "detector/truck_detection.hpp"
+
+FleetResponse scan_fleet(const UnitLookup& save) {
+  FleetResponse response;
+  response.logs.emplace_back("Escaneando flota completa v1.60+...");
+  TruckListResponse trucks = detect_trucks(save);
+  FleetResponse trailers = detect_trailers(save);
+  response.trucks = std::move(trucks.trucks);
+  response.trailers = std::move(trailers.trailers);
+  for (auto* logs : {&trucks.logs, &trailers.logs}) {
+    std::move(logs->begin(), logs->end(), std::back_inserter(response.logs));
+  }
+  return response;
+}
+
+FleetResponse scan_fleet(std::string_view text) { return scan_fleet(UnitIndex(text)); }
