@@ -1,7 +1,5 @@
 #include "save_decoder/sii_decoder.hpp"
 
-#include <system_error>
-
 #include "commands/settings/settings_commands.hpp"
 #include "platform/dynamic_library.hpp"
 #include "save_decoder/carried_library.hpp"
@@ -47,9 +45,7 @@ std::optional<std::string> decode_sii_file_with_library(
   if (!input) return std::nullopt;
   const auto folder = app_data_dir(app);
   if (!folder) return std::nullopt;
-  std::error_code error;
-  std::filesystem::create_directories(*folder, error);
-  if (error) return std::nullopt;
+  if (!ensure_folder(*folder)) return std::nullopt;
   const auto library_path = install_carried_library(*folder, carried_library);
   if (!library_path) return std::nullopt;
 

@@ -230,6 +230,20 @@ std::expected<void, std::error_code> write_file_replacing(const fs::path& path,
   return {};
 }
 
+std::expected<void, std::error_code> ensure_folder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return std::unexpected(error);
+  return {};
+}
+
+std::expected<void, std::error_code> ensure_folder_unless_present(const fs::path& folder) {
+  std::error_code error;
+  (void)fs::status(folder, error);
+  if (!error) return {};
+  return ensure_folder(folder);
+}
+
 std::expected<FolderLock, std::error_code> lock_folder(const fs::path& folder,
                                                        std::chrono::milliseconds patience) {
   if (holds_nul(folder)) return std::unexpected(error_of(std::errc::invalid_argument));
