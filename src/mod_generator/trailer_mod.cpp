@@ -2,17 +2,13 @@
 
 #include <array>
 
+#include "mod_generator/brand_token.hpp"
 #include "mod_generator/mod_workspace.hpp"
 #include "mod_generator/sii_builders.hpp"
 #include "mod_generator/truck_mod.hpp"
 #include "utils/text_join.hpp"
 
 namespace {
-
-struct BrandToken {
-  std::string_view key;
-  std::string_view token;
-};
 
 constexpr std::array<BrandToken, 9> trailer_brand_tokens{{
     {"utility", "@@brand_utility@@"},
