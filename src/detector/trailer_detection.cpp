@@ -6,6 +6,7 @@
 #include "detector/player_vehicles.hpp"
 #include "detector/sort_assigned_first.hpp"
 #include "detector/truck_detection.hpp"
+#include "program_version.hpp"
 #include "utils/decimal.hpp"
 #include "utils/regex.hpp"
 #include "utils/text_join.hpp"
@@ -45,7 +46,7 @@ void read_trailer_definition(const UnitLookup& save, std::string_view trailer_bl
 
 FleetResponse scan_fleet(const UnitLookup& save) {
   FleetResponse response;
-  response.logs.emplace_back("Escaneando flota completa v1.60+...");
+  response.logs.push_back(join_text("Escaneando flota completa v", package_version, "+..."));
   TruckListResponse trucks = detect_trucks(save);
   FleetResponse trailers = detect_trailers(save);
   response.trucks = std::move(trucks.trucks);
@@ -60,7 +61,7 @@ FleetResponse scan_fleet(std::string_view text) { return scan_fleet(UnitIndex(te
 
 FleetResponse detect_trailers(const UnitLookup& save) {
   FleetResponse response;
-  response.logs.emplace_back("Detectando trailers v1.60+...");
+  response.logs.push_back(join_text("Detectando trailers v", package_version, "+..."));
   const PlayerVehicles player = scan_player_vehicles(save.text());
   const auto player_header =
       fixed_regex(R"((?m)^player : _nameless\.\S+ \{)", {.jit = true}).find(save.text());

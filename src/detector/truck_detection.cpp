@@ -3,6 +3,7 @@
 #include "detector/listed_ids.hpp"
 #include "detector/player_vehicles.hpp"
 #include "detector/sort_assigned_first.hpp"
+#include "program_version.hpp"
 #include "utils/decimal.hpp"
 #include "utils/regex.hpp"
 #include "utils/text_join.hpp"
@@ -26,7 +27,7 @@ OrderedIdSet listed_truck_ids(std::string_view text) {
 
 TruckListResponse detect_trucks(const UnitLookup& save) {
   TruckListResponse response;
-  response.logs.emplace_back("Iniciando detección v1.60+...");
+  response.logs.push_back(join_text("Iniciando detección v", package_version, "+..."));
   const PlayerVehicles player = scan_player_vehicles(save.text());
   OrderedIdSet listed = listed_truck_ids(save.text());
   if (player.truck_id && listed.add(*player.truck_id)) {

@@ -6,6 +6,7 @@
 #include "mod_generator/mod_archive.hpp"
 #include "mod_generator/mod_name.hpp"
 #include "mod_generator/package_texts.hpp"
+#include "program_version.hpp"
 #include "utils/files.hpp"
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
@@ -67,7 +68,8 @@ std::expected<ModWorkspace, std::string> open_mod_workspace(const ModKind& kind,
   ModWorkspace workspace;
   workspace.mod_name = trim_white_space(mod_name).empty() ? kind.default_mod_name : mod_name;
   workspace.brand = brand.empty() ? kind.default_brand : brand;
-  workspace.log(join_text(kind.start_log, workspace.mod_name, " (Brand: ", workspace.brand, ")"));
+  workspace.log(join_text(kind.start_log, " v", program_version, ": ", workspace.mod_name,
+                          " (Brand: ", workspace.brand, ")"));
 
   if (!archive_path.has_filename()) {
     return std::unexpected(

@@ -25,7 +25,7 @@ constexpr std::array<BrandToken, 9> trailer_brand_tokens{{
 constexpr ModKind trailer_mod{
     .default_mod_name = "quill_trailer",
     .default_brand = "utility",
-    .start_log = "[INFO] Starting Trailer Construction v1.60.0: ",
+    .start_log = "[INFO] Starting Trailer Construction",
     .category = "trailer",
     .success_log = "[SUCCESS] Trailer mod generated at: ",
     .message = "Trailer mod generated with success",

@@ -30,7 +30,7 @@ constexpr std::array<BrandToken, 13> truck_brand_tokens{{
 constexpr ModKind truck_mod{
     .default_mod_name = "quill_truck",
     .default_brand = "scania",
-    .start_log = "[INFO] Starting Construction v1.60.0: ",
+    .start_log = "[INFO] Starting Construction",
     .category = "truck",
     .success_log = "[SUCCESS] Mod generated at: ",
     .message = "Mod generated with success",
