@@ -98,13 +98,7 @@ FleetResponse detect_trailers(const UnitLookup& save) {
   return response;
 }
 
-FleetResponse detect_trailers(std::string_view text) { return detect_trailers(UnitIndex(text)); }
-
 BrandModel trailer_brand_model(const UnitLookup& save, std::string_view block) {
   return vehicle_brand_model(save, block, "/def/vehicle/trailer_owned/", ModelParts::second_only,
                              {"UNKNOWN", "TRAILER"});
-}
-
-BrandModel trailer_brand_model(std::string_view text, std::string_view block) {
-  return trailer_brand_model(UnitIndex(text), block);
 }

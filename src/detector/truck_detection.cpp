@@ -69,7 +69,3 @@ BrandModel truck_brand_model(const UnitLookup& save, std::string_view block) {
   return vehicle_brand_model(save, block, "/def/vehicle/truck/", ModelParts::all_joined,
                              {"UNKNOWN", "CUSTOM"});
 }
-
-BrandModel truck_brand_model(std::string_view text, std::string_view block) {
-  return truck_brand_model(UnitIndex(text), block);
-}
