@@ -1,6 +1,7 @@
 #include "mod_generator/package_texts.hpp"
 
 #include "program_version.hpp"
+#include "utils/hex.hpp"
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
@@ -26,7 +27,6 @@ DescriptionTexts description_texts(std::string_view language) {
 
 // Text as the inside of a quoted SII value.
 std::string quoted_sii_value(std::string_view text) {
-  static constexpr char digits[] = "0123456789abcdef";
   std::string quoted;
   quoted.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -39,8 +39,8 @@ std::string quoted_sii_value(std::string_view text) {
     for (; escaped > 0; --escaped, ++at) {
       const auto byte = static_cast<unsigned char>(text[at]);
       quoted += "\\x";
-      quoted.push_back(digits[byte >> 4]);
-      quoted.push_back(digits[byte & 0xf]);
+      quoted.push_back(hex_digits[byte >> 4]);
+      quoted.push_back(hex_digits[byte & 0xf]);
     }
   }
   return quoted;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "utils/hex.hpp"
 #include "utils/text_join.hpp"
 
 namespace fs = std::filesystem;
@@ -144,9 +145,8 @@ std::string staging_name(std::string_view target_name) {
   for (const char c : target_name) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
   }
-  static constexpr char digits[] = "0123456789abcdef";
   std::string name = ".qh-";
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(digits[(hash >> shift) & 0xf]);
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(hex_digits[(hash >> shift) & 0xf]);
   name += ".tmp";
   return name;
 }
