@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "sii_decrypt.h"
+
 namespace sii {
 namespace {
 
@@ -37,16 +39,16 @@ StoredForm detect_stored_form(std::span<const std::byte> bytes) {
 std::int32_t format_code(StoredForm form) {
   switch (form) {
     case StoredForm::text:
-      return 1;
+      return SII_DECRYPT_FORMAT_TEXT;
     case StoredForm::encrypted:
-      return 2;
+      return SII_DECRYPT_FORMAT_ENCRYPTED;
     case StoredForm::binary:
     case StoredForm::three_nk:
-      return 4;
+      return SII_DECRYPT_FORMAT_ENCODED;
     case StoredForm::unknown:
       break;
   }
-  return 10;
+  return SII_DECRYPT_FORMAT_UNKNOWN;
 }
 
 }  // namespace sii

@@ -17,6 +17,14 @@ extern "C" {
 
 #define SII_DECRYPT_EXPORT __attribute__((visibility("default")))
 
+// The answers of GetMemoryFormat.
+enum SiiDecryptFormat {
+  SII_DECRYPT_FORMAT_TEXT = 1,
+  SII_DECRYPT_FORMAT_ENCRYPTED = 2,
+  SII_DECRYPT_FORMAT_ENCODED = 4,
+  SII_DECRYPT_FORMAT_UNKNOWN = 10
+};
+
 SII_DECRYPT_EXPORT int32_t GetMemoryFormat(const uint8_t* input,
                                            uint32_t input_size) SII_DECRYPT_NOEXCEPT;
 SII_DECRYPT_EXPORT int32_t DecryptAndDecodeMemory(const uint8_t* input, uint32_t input_size,

@@ -4,10 +4,12 @@
 
 #include "detector/trailer_detection.hpp"
 #include "detector/truck_detection.hpp"
+#include "program_version.hpp"
+#include "utils/text_join.hpp"
 
 FleetResponse scan_fleet(const UnitLookup& save) {
   FleetResponse response;
-  response.logs.emplace_back("Escaneando flota completa v1.60+...");
+  response.logs.push_back(join_text("Escaneando flota completa v", package_version, "+..."));
   TruckListResponse trucks = detect_trucks(save);
   FleetResponse trailers = detect_trailers(save);
   response.trucks = std::move(trucks.trucks);

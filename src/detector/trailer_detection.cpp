@@ -6,6 +6,7 @@
 #include "detector/player_vehicles.hpp"
 #include "detector/sort_assigned_first.hpp"
 #include "detector/truck_detection.hpp"
+#include "program_version.hpp"
 #include "utils/decimal.hpp"
 #include "utils/regex.hpp"
 #include "utils/text_join.hpp"
@@ -45,7 +46,7 @@ void read_trailer_definition(const UnitLookup& save, std::string_view trailer_bl
 
 FleetResponse detect_trailers(const UnitLookup& save) {
   FleetResponse response;
-  response.logs.emplace_back("Detectando trailers v1.60+...");
+  response.logs.push_back(join_text("Detectando trailers v", package_version, "+..."));
   const PlayerVehicles player = scan_player_vehicles(save.text());
   const auto player_header =
       fixed_regex(R"((?m)^player : _nameless\.\S+ \{)", {.jit = true}).find(save.text());
@@ -82,13 +83,7 @@ FleetResponse detect_trailers(const UnitLookup& save) {
   return response;
 }
 
-FleetResponse detect_trailers(std::string_view text) { return detect_trailers(UnitIndex(text)); }
-
 BrandModel trailer_brand_model(const UnitLookup& save, std::string_view block) {
   return vehicle_brand_model(save, block, "/def/vehicle/trailer_owned/", ModelParts::second_only,
                              {"UNKNOWN", "TRAILER"});
-}
-
-BrandModel trailer_brand_model(std::string_view text, std::string_view block) {
-  return trailer_brand_model(UnitIndex(text), block);
 }

@@ -8,9 +8,7 @@
 
 // The trailers the player unit lists plus the hooked ones, assigned first; `trucks` is empty.
 [[nodiscard]] FleetResponse detect_trailers(const UnitLookup& save);
-[[nodiscard]] FleetResponse detect_trailers(std::string_view text);
 
 // Brand and model, upper-cased, from the first accessory with an owned-trailer data path;
 // ("UNKNOWN", "TRAILER") when there is none.
 [[nodiscard]] BrandModel trailer_brand_model(const UnitLookup& save, std::string_view block);
-[[nodiscard]] BrandModel trailer_brand_model(std::string_view text, std::string_view block);

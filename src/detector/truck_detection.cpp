@@ -3,6 +3,7 @@
 #include "detector/listed_ids.hpp"
 #include "detector/player_vehicles.hpp"
 #include "detector/sort_assigned_first.hpp"
+#include "program_version.hpp"
 #include "utils/decimal.hpp"
 #include "utils/regex.hpp"
 #include "utils/text_join.hpp"
@@ -26,7 +27,7 @@ OrderedIdSet listed_truck_ids(std::string_view text) {
 
 TruckListResponse detect_trucks(const UnitLookup& save) {
   TruckListResponse response;
-  response.logs.emplace_back("Iniciando detección v1.60+...");
+  response.logs.push_back(join_text("Iniciando detección v", package_version, "+..."));
   const PlayerVehicles player = scan_player_vehicles(save.text());
   OrderedIdSet listed = listed_truck_ids(save.text());
   if (player.truck_id && listed.add(*player.truck_id)) {
@@ -67,8 +68,4 @@ std::string read_license_plate(std::string_view block) {
 BrandModel truck_brand_model(const UnitLookup& save, std::string_view block) {
   return vehicle_brand_model(save, block, "/def/vehicle/truck/", ModelParts::all_joined,
                              {"UNKNOWN", "CUSTOM"});
-}
-
-BrandModel truck_brand_model(std::string_view text, std::string_view block) {
-  return truck_brand_model(UnitIndex(text), block);
 }

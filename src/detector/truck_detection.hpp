@@ -17,4 +17,3 @@
 // Brand and model, upper-cased, from the first accessory with a truck data path;
 // ("UNKNOWN", "CUSTOM") when there is none.
 [[nodiscard]] BrandModel truck_brand_model(const UnitLookup& save, std::string_view block);
-[[nodiscard]] BrandModel truck_brand_model(std::string_view text, std::string_view block);

@@ -1,5 +1,6 @@
 #include "detector/vehicle_accessories.hpp"
 
+#include "utils/regex.hpp"
 #include "utils/unicode.hpp"
 
 namespace {
@@ -15,11 +16,13 @@ std::optional<std::string_view> piece_at(std::string_view text, char separator, 
   return text.substr(start, text.find(separator, start) - start);
 }
 
-}  // namespace
-
+// The pattern of a unit block's accessory list lines; group 1 is the accessory id.
 Regex accessory_list_regex() { return fixed_regex(R"(accessories\[\d+\]: ([^ \r\n]*))"); }
 
+// The accessory id that one match of `accessory_list_regex` names.
 std::string next_accessory_id(const Regex::Match& match) { return std::string(match.text(1)); }
+
+}  // namespace
 
 std::vector<std::string> accessory_ids(std::string_view unit_block) {
   std::vector<std::string> ids;

@@ -5,14 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/regex.hpp"
 #include "utils/unit_index.hpp"
-
-// The pattern of a unit block's accessory list lines; group 1 is the accessory id.
-[[nodiscard]] Regex accessory_list_regex();
-
-// The accessory id that one match of `accessory_list_regex` names.
-[[nodiscard]] std::string next_accessory_id(const Regex::Match& match);
 
 // Every id of the block's "accessories[...]" lines in order, as they stand: duplicates, empty
 // ids and "null" stay.

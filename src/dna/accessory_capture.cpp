@@ -74,8 +74,3 @@ std::vector<Accessory> capture_accessories(const UnitLookup& save,
   }
   return accessories;
 }
-
-std::vector<Accessory> capture_accessories(std::string_view save_text,
-                                           const std::vector<std::string>& ids) {
-  return capture_accessories(UnitIndex(save_text), ids);
-}

@@ -20,8 +20,6 @@ enum class CaptureRules { v1, v2 };
 // `capture_accessory` under the V2 filter for each id in order, keeping what it captures.
 [[nodiscard]] std::vector<Accessory> capture_accessories(const UnitLookup& save,
                                                          const std::vector<std::string>& ids);
-[[nodiscard]] std::vector<Accessory> capture_accessories(std::string_view save_text,
-                                                         const std::vector<std::string>& ids);
 
 // The line with every "data_path:" removed.
 [[nodiscard]] std::string remove_data_path_key(std::string_view line);
@@ -29,5 +27,3 @@ enum class CaptureRules { v1, v2 };
 // The trailer definition unit with that id as it stands in the save; empty when the id is
 // empty or "null", or no such unit closes.
 [[nodiscard]] std::string find_trailer_def_block(const UnitLookup& save, std::string_view def_id);
-[[nodiscard]] std::string find_trailer_def_block(std::string_view save_text,
-                                                 std::string_view def_id);

@@ -40,10 +40,6 @@ std::string find_trailer_def_block(const UnitLookup& save, std::string_view def_
   return find_unit_block(save, UnitKind::trailer_def, def_id).value_or(std::string{});
 }
 
-std::string find_trailer_def_block(std::string_view save_text, std::string_view def_id) {
-  return find_trailer_def_block(UnitIndex(save_text), def_id);
-}
-
 std::optional<VehiclePreview> capture_trailer_dna(const UnitLookup& save,
                                                   std::string_view trailer_id) {
   VehiclePreview preview;

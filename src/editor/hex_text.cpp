@@ -1,15 +1,6 @@
 #include "editor/hex_text.hpp"
 
-namespace {
-
-std::optional<unsigned> hex_digit_value(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  return std::nullopt;
-}
-
-}  // namespace
+#include "utils/hex.hpp"
 
 std::optional<std::string> decode_hex_text(std::string_view digits) {
   if (digits.size() % 2 != 0) return std::nullopt;

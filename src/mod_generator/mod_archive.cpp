@@ -5,10 +5,10 @@
 #include <chrono>
 #include <ctime>
 #include <deque>
-#include <memory>
 #include <string_view>
 #include <system_error>
 
+#include "utils/c_handle.hpp"
 #include "utils/files.hpp"
 #include "utils/unicode.hpp"
 
@@ -22,15 +22,9 @@ constexpr std::uint32_t file_mode = 0100755;
 // The end record of a ZIP archive without entries; libzip writes no file for that case.
 constexpr std::string_view empty_archive{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22};
 
-struct ZipDiscard {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
-
-struct ZipSourceFree {
-  void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
-using ZipSource = std::unique_ptr<zip_source_t, ZipSourceFree>;
+// An archive not yet closed is discarded; `zip_close` frees it on success.
+using ZipArchive = CHandle<zip_t, zip_discard>;
+using ZipSource = CHandle<zip_source_t, zip_source_free>;
 
 std::string zip_error_text(zip_error_t* error) {
   std::string text = zip_error_strerror(error);

@@ -6,6 +6,7 @@
 #include "mod_generator/mod_archive.hpp"
 #include "mod_generator/mod_name.hpp"
 #include "mod_generator/package_texts.hpp"
+#include "program_version.hpp"
 #include "utils/files.hpp"
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
@@ -44,9 +45,9 @@ std::string path_text(const fs::path& path) { return to_valid_utf8(path.native()
 std::expected<void, std::string> ModWorkspace::create_folders(
     std::initializer_list<std::string_view> relative) const {
   for (const auto folder_path : relative) {
-    std::error_code error;
-    fs::create_directories(folder / folder_path, error);
-    if (error) return std::unexpected(os_error_text(error));
+    if (auto made = ensure_folder(folder / folder_path); !made) {
+      return std::unexpected(os_error_text(made.error()));
+    }
   }
   return {};
 }
@@ -67,7 +68,8 @@ std::expected<ModWorkspace, std::string> open_mod_workspace(const ModKind& kind,
   ModWorkspace workspace;
   workspace.mod_name = trim_white_space(mod_name).empty() ? kind.default_mod_name : mod_name;
   workspace.brand = brand.empty() ? kind.default_brand : brand;
-  workspace.log(join_text(kind.start_log, workspace.mod_name, " (Brand: ", workspace.brand, ")"));
+  workspace.log(join_text(kind.start_log, " v", program_version, ": ", workspace.mod_name,
+                          " (Brand: ", workspace.brand, ")"));
 
   if (!archive_path.has_filename()) {
     return std::unexpected(
@@ -79,9 +81,7 @@ std::expected<ModWorkspace, std::string> open_mod_workspace(const ModKind& kind,
     return std::unexpected(
         join_text("[ERROR] Could not create temp directory: ", os_error_text(error)));
   };
-  std::error_code error;
-  fs::create_directories(mod_folder, error);
-  if (error) return temp_folder_error(error);
+  if (auto made = ensure_folder(mod_folder); !made) return temp_folder_error(made.error());
   // "temp_mod" has one name for every program instance: one generation per mod folder at a
   // time, until its workspace is dropped.
   auto lock = lock_folder(mod_folder, mod_folder_patience);
@@ -92,6 +92,7 @@ std::expected<ModWorkspace, std::string> open_mod_workspace(const ModKind& kind,
     return std::unexpected(os_error_text(lock.error()));
   }
   workspace.folder_lock = std::move(*lock);
+  std::error_code error;
   const auto existing = fs::symlink_status(workspace.folder, error);
   if (fs::exists(existing)) {
     workspace.log("[DEBUG] Cleaning existing temp directory...");
@@ -101,8 +102,7 @@ std::expected<ModWorkspace, std::string> open_mod_workspace(const ModKind& kind,
       fs::remove_all(workspace.folder, error);
     }
   }
-  fs::create_directories(workspace.folder, error);
-  if (error) return temp_folder_error(error);
+  if (auto made = ensure_folder(workspace.folder); !made) return temp_folder_error(made.error());
 
   workspace.seconds = clock_seconds();
   workspace.unique_id = make_unique_id(workspace.mod_name, workspace.seconds);

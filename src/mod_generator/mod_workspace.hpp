@@ -22,7 +22,7 @@
 struct ModKind {
   std::string_view default_mod_name;
   std::string_view default_brand;
-  std::string_view start_log;    // followed by the mod name and the brand
+  std::string_view start_log;    // followed by the program version, the mod name and the brand
   std::string_view category;     // of the manifest
   std::string_view success_log;  // followed by the archive path
   std::string_view message;

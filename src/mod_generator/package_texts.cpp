@@ -1,5 +1,7 @@
 #include "mod_generator/package_texts.hpp"
 
+#include "program_version.hpp"
+#include "utils/hex.hpp"
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
@@ -25,7 +27,6 @@ DescriptionTexts description_texts(std::string_view language) {
 
 // Text as the inside of a quoted SII value.
 std::string quoted_sii_value(std::string_view text) {
-  static constexpr char digits[] = "0123456789abcdef";
   std::string quoted;
   quoted.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -38,8 +39,8 @@ std::string quoted_sii_value(std::string_view text) {
     for (; escaped > 0; --escaped, ++at) {
       const auto byte = static_cast<unsigned char>(text[at]);
       quoted += "\\x";
-      quoted.push_back(digits[byte >> 4]);
-      quoted.push_back(digits[byte & 0xf]);
+      quoted.push_back(hex_digits[byte >> 4]);
+      quoted.push_back(hex_digits[byte & 0xf]);
     }
   }
   return quoted;
@@ -54,8 +55,8 @@ std::string package_name(std::uint64_t seconds) {
 
 std::string build_manifest_sii(std::string_view package_name, std::string_view author,
                                std::string_view category, std::string_view mod_name) {
-  return join_text("SiiNunit\n{\nmod_package : .", package_name,
-                   " {\n    package_version: \"1.60\"\n    author: \"", quoted_sii_value(author),
+  return join_text("SiiNunit\n{\nmod_package : .", package_name, " {\n    package_version: \"",
+                   package_version, "\"\n    author: \"", quoted_sii_value(author),
                    "\"\n    category[]: \"", category,
                    "\"\n    icon: \"mod_icon.jpg\"\n    description_file: \"description.txt\"\n"
                    "    display_name: \"",
@@ -70,6 +71,6 @@ std::string build_description_txt(std::string_view language, std::string_view ga
   return join_text("[orange]", texts.title_start, game_name, texts.title_end, "[normal]\n",
                    "[white]", game_maker_site, "[normal]\n\n", "[white]", texts.author_label,
                    "[normal] [blue]", author, "[normal]\n", "[white]", texts.packager_label,
-                   "[normal] [blue]Quillharbor v1.60.0[normal]\n\n", "[orange]MARLOWGATE[normal]\n",
-                   "[white]", maker_site, "[normal]");
+                   "[normal] [blue]Quillharbor v", program_version, "[normal]\n\n",
+                   "[orange]MARLOWGATE[normal]\n", "[white]", maker_site, "[normal]");
 }

@@ -2,17 +2,13 @@
 
 #include <array>
 
+#include "mod_generator/brand_token.hpp"
 #include "mod_generator/mod_workspace.hpp"
 #include "mod_generator/sii_builders.hpp"
 #include "mod_generator/truck_mod.hpp"
 #include "utils/text_join.hpp"
 
 namespace {
-
-struct BrandToken {
-  std::string_view key;
-  std::string_view token;
-};
 
 constexpr std::array<BrandToken, 9> trailer_brand_tokens{{
     {"utility", "@@brand_utility@@"},
@@ -29,7 +25,7 @@ constexpr std::array<BrandToken, 9> trailer_brand_tokens{{
 constexpr ModKind trailer_mod{
     .default_mod_name = "quill_trailer",
     .default_brand = "utility",
-    .start_log = "[INFO] Starting Trailer Construction v1.60.0: ",
+    .start_log = "[INFO] Starting Trailer Construction",
     .category = "trailer",
     .success_log = "[SUCCESS] Trailer mod generated at: ",
     .message = "Trailer mod generated with success",

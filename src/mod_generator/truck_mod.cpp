@@ -2,17 +2,13 @@
 
 #include <array>
 
+#include "mod_generator/brand_token.hpp"
 #include "mod_generator/mod_workspace.hpp"
 #include "mod_generator/sii_builders.hpp"
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
 namespace {
-
-struct BrandToken {
-  std::string_view key;
-  std::string_view token;
-};
 
 // "intnational" is the folder name the games use for International trucks.
 constexpr std::array<BrandToken, 13> truck_brand_tokens{{
@@ -34,7 +30,7 @@ constexpr std::array<BrandToken, 13> truck_brand_tokens{{
 constexpr ModKind truck_mod{
     .default_mod_name = "quill_truck",
     .default_brand = "scania",
-    .start_log = "[INFO] Starting Construction v1.60.0: ",
+    .start_log = "[INFO] Starting Construction",
     .category = "truck",
     .success_log = "[SUCCESS] Mod generated at: ",
     .message = "Mod generated with success",

@@ -19,8 +19,6 @@ std::uint32_t input_size(std::string_view input) {
   return static_cast<std::uint32_t>(input.size());
 }
 
-enum FormatCode : std::int32_t { plain_text = 1, encrypted = 2, encoded = 4 };
-
 }  // namespace
 
 std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode, std::string_view input) {
@@ -47,9 +45,7 @@ std::optional<std::string> decode_sii_file_with_library(
   if (!input) return std::nullopt;
   const auto folder = app_data_dir(app);
   if (!folder) return std::nullopt;
-  std::error_code error;
-  std::filesystem::create_directories(*folder, error);
-  if (error) return std::nullopt;
+  if (!ensure_folder(*folder)) return std::nullopt;
   const auto library_path = install_carried_library(*folder, carried_library);
   if (!library_path) return std::nullopt;
 
@@ -61,13 +57,13 @@ std::optional<std::string> decode_sii_file_with_library(
 
   const char* export_name = nullptr;
   switch (get_memory_format(input_bytes(*input), input_size(*input))) {
-    case plain_text:
+    case SII_DECRYPT_FORMAT_TEXT:
       if (!is_valid_utf8(*input)) return std::nullopt;
       return std::move(*input);
-    case encrypted:
+    case SII_DECRYPT_FORMAT_ENCRYPTED:
       export_name = "DecryptAndDecodeMemory";
       break;
-    case encoded:
+    case SII_DECRYPT_FORMAT_ENCODED:
       export_name = "DecodeMemory";
       break;
     default:

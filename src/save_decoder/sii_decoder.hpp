@@ -8,16 +8,12 @@
 #include <string_view>
 
 #include "platform/app_handle.hpp"
+#include "sii_decrypt.h"
 
-// The decoding library's exports, as the program calls them.
-extern "C" {
-// The stored form of the bytes: 1 text, 2 for DecryptAndDecodeMemory, 4 for DecodeMemory.
-using GetMemoryFormatExport = std::int32_t(const std::uint8_t* input, std::uint32_t input_size);
-// DecryptAndDecodeMemory and DecodeMemory: status 0 on success; with a null output only the
-// needed size is written to output_size.
-using DecodeMemoryExport = std::int32_t(const std::uint8_t* input, std::uint32_t input_size,
-                                        std::uint8_t* output, std::uint32_t* output_size);
-}
+// The decoding library's exports as the program finds them in the loaded library: the types
+// of the functions its header declares (DecryptAndDecodeMemory has DecodeMemory's).
+using GetMemoryFormatExport = decltype(GetMemoryFormat);
+using DecodeMemoryExport = decltype(DecodeMemory);
 
 // The file name of the library in the application-data folder.
 inline constexpr std::string_view sii_library_file_name = "SII_Decrypt.dll";

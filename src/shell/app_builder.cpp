@@ -12,6 +12,7 @@
 #include "shell/glib_handles.hpp"
 #include "shell/host_reply.hpp"
 #include "shell/shell_window.hpp"
+#include "shell/webkit_handles.hpp"
 #include "utils/text_join.hpp"
 #ifdef QH_AUTOMATION
 #include "shell/automation.hpp"
@@ -33,13 +34,11 @@ constexpr std::string_view page_origin = "quillharbor://localhost";
 
 // A JS string in full: a NUL inside it stays part of the text instead of ending it.
 std::string read_whole_string(JSCValue* value) {
-  GBytes* bytes = jsc_value_to_string_as_bytes(value);
-  if (bytes == nullptr) return {};
+  const GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+  if (!bytes) return {};
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string text(data == nullptr ? "" : data, size);
-  g_bytes_unref(bytes);
-  return text;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data == nullptr ? "" : data, size);
 }
 
 // WebKit takes an error message as a C string: a NUL in the text is written as the JSON
@@ -67,30 +66,30 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
-    if (m_reply != nullptr) answer(error_reply("the request ended without a reply"));
+    if (m_reply) answer(error_reply("the request ended without a reply"));
   }
 
   void answer(const CommandReply& reply) {
-    if (m_reply == nullptr) return;  // only the first reply counts
+    if (!m_reply) return;  // only the first reply counts
     if (reply.success) {
       GObjectPtr<JSCValue> value(jsc_value_new_from_json(m_context.get(), reply.json.c_str()));
       if (value) {
-        webkit_script_message_reply_return_value(m_reply, value.get());
+        webkit_script_message_reply_return_value(m_reply.get(), value.get());
       } else {
-        webkit_script_message_reply_return_error_message(m_reply, "the reply is not JSON");
+        webkit_script_message_reply_return_error_message(m_reply.get(), "the reply is not JSON");
       }
     } else {
       // An error travels as a JSON string; the page gets the text itself.
       const Json text = Json::parse(reply.json, nullptr, false);
       const std::string message = text.is_string() ? text.get<std::string>() : reply.json;
-      webkit_script_message_reply_return_error_message(m_reply, with_nul_escaped(message).c_str());
+      webkit_script_message_reply_return_error_message(m_reply.get(),
+                                                       with_nul_escaped(message).c_str());
     }
-    webkit_script_message_reply_unref(m_reply);
-    m_reply = nullptr;
+    m_reply.reset();
   }
 
  private:
-  WebKitScriptMessageReply* m_reply;
+  WebKitScriptMessageReplyPtr m_reply;
   GObjectPtr<JSCContext> m_context;
 };
 
@@ -238,11 +237,10 @@ void App::State::open_main_window() {
   for (const auto& plugin : plugins) {
     const std::string script(plugin->page_script());
     if (script.empty()) continue;
-    WebKitUserScript* user_script =
+    const WebKitUserScriptPtr user_script(
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_manager.get(), user_script);
-    webkit_user_script_unref(user_script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content_manager.get(), user_script.get());
   }
 
   web_view = WEBKIT_WEB_VIEW(g_object_new(
@@ -262,10 +260,9 @@ void App::State::open_main_window() {
   const WindowIcon& icon = context.default_window_icon;
   if (icon.width > 0 && icon.height > 0 &&
       icon.rgba.size() == static_cast<std::size_t>(icon.width) * icon.height * 4) {
-    GBytes* pixels = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
-        pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
-    g_bytes_unref(pixels);
+    const GBytesPtr pixels(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+    const GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
+        pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
     gtk_window_set_icon(gtk_window, pixbuf.get());
   }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view));
@@ -371,12 +368,11 @@ void App::State::serve_page_request(WebKitURISchemeRequest* request) const {
     return;
   }
   auto* content = new std::vector<unsigned char>(std::move(served->content));
-  GBytes* bytes = g_bytes_new_with_free_func(
+  const GBytesPtr bytes(g_bytes_new_with_free_func(
       content->data(), content->size(),
-      [](gpointer owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, content);
-  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
+      [](gpointer owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, content));
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const auto size = static_cast<gint64>(g_bytes_get_size(bytes.get()));
   const GObjectPtr<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.get(), size));
   const std::string type(served->content_type);

@@ -1,23 +1,15 @@
 #include "shell/asset_provider.hpp"
 
-#include <unicode/ustring.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "shell/page_codec.hpp"
+#include "utils/hex.hpp"
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
 namespace {
-
-std::optional<int> hex_digit_value(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  return std::nullopt;
-}
 
 // "%xx" becomes its byte; a "%" not followed by two hex digits stays as it is.
 std::string percent_decode(std::string_view text) {
@@ -36,26 +28,6 @@ std::string percent_decode(std::string_view text) {
     bytes.push_back(text[i]);
   }
   return bytes;
-}
-
-// Ill-formed sequences become U+FFFD, as a lossy UTF-8 reading does.
-std::string replace_invalid_utf8(std::string bytes) {
-  if (is_valid_utf8(bytes)) return bytes;
-  UErrorCode status = U_ZERO_ERROR;
-  std::int32_t utf16_length = 0;
-  std::u16string utf16(bytes.size(), u'\0');  // never more code units than bytes
-  u_strFromUTF8WithSub(utf16.data(), static_cast<std::int32_t>(utf16.size()), &utf16_length,
-                       bytes.data(), static_cast<std::int32_t>(bytes.size()), 0xFFFD, nullptr,
-                       &status);
-  if (U_FAILURE(status)) return {};
-  std::string text(static_cast<std::size_t>(utf16_length) * 3, '\0');
-  std::int32_t text_length = 0;
-  status = U_ZERO_ERROR;
-  u_strToUTF8(text.data(), static_cast<std::int32_t>(text.size()), &text_length, utf16.data(),
-              utf16_length, &status);
-  if (U_FAILURE(status)) return {};
-  text.resize(static_cast<std::size_t>(text_length));
-  return text;
 }
 
 }  // namespace
@@ -95,7 +67,7 @@ std::vector<HashSource> AssetProvider::content_hashes(std::string_view page_path
 
 std::string asset_request_path(std::string_view request_target) {
   request_target = request_target.substr(0, request_target.find_first_of("?#"));
-  std::string path = replace_invalid_utf8(percent_decode(request_target));
+  std::string path = to_valid_utf8(percent_decode(request_target));
   if (path.ends_with('/')) path.pop_back();
   if (path.starts_with('/')) path.erase(0, 1);
   if (path.empty()) path = "index.html";

@@ -1,5 +1,7 @@
 #include "shell/automation.hpp"
 
+#include "shell/webkit_handles.hpp"
+
 namespace {
 
 // The name a WebDriver client asks for as browserName, and the program's version (both from
@@ -14,11 +16,10 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, automation_name);
-  webkit_application_info_set_version(info, version_major, version_minor, version_micro);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  const WebKitApplicationInfoPtr info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), automation_name);
+  webkit_application_info_set_version(info.get(), version_major, version_minor, version_micro);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 

@@ -2,26 +2,17 @@
 
 #include <glib-object.h>
 
-#include <memory>
 #include <string>
+
+#include "utils/c_handle.hpp"
 
 // Owners for the GLib handles the shell keeps.
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using GCharPtr = std::unique_ptr<char, GFree>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using GObjectPtr = CHandle<T, g_object_unref>;
+using GCharPtr = CHandle<char, g_free>;
+using GErrorPtr = CHandle<GError, g_error_free>;
+using GBytesPtr = CHandle<GBytes, g_bytes_unref>;
 
 inline std::string error_message(const GErrorPtr& error) {
   return error ? std::string(error->message) : std::string("unknown error");

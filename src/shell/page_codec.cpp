@@ -5,7 +5,11 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
-#include <memory>
+#include "utils/c_handle.hpp"
+
+namespace {
+using BrotliDecoder = CHandle<BrotliDecoderState, BrotliDecoderDestroyInstance>;
+}  // namespace
 
 std::optional<std::vector<unsigned char>> compress_asset(std::span<const unsigned char> content) {
   std::vector<unsigned char> stored(BrotliEncoderMaxCompressedSize(content.size()));
@@ -20,9 +24,7 @@ std::optional<std::vector<unsigned char>> compress_asset(std::span<const unsigne
 }
 
 std::optional<std::vector<unsigned char>> decompress_asset(std::span<const unsigned char> stored) {
-  using Decoder = std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)>;
-  Decoder decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr),
-                  &BrotliDecoderDestroyInstance);
+  const BrotliDecoder decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
   std::vector<unsigned char> content;
   const std::uint8_t* next_in = stored.data();

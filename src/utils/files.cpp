@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "utils/hex.hpp"
 #include "utils/text_join.hpp"
 
 namespace fs = std::filesystem;
@@ -144,9 +145,8 @@ std::string staging_name(std::string_view target_name) {
   for (const char c : target_name) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
   }
-  static constexpr char digits[] = "0123456789abcdef";
   std::string name = ".qh-";
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(digits[(hash >> shift) & 0xf]);
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(hex_digits[(hash >> shift) & 0xf]);
   name += ".tmp";
   return name;
 }
@@ -228,6 +228,20 @@ std::expected<void, std::error_code> write_file_replacing(const fs::path& path,
     return std::unexpected(error);
   }
   return {};
+}
+
+std::expected<void, std::error_code> ensure_folder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return std::unexpected(error);
+  return {};
+}
+
+std::expected<void, std::error_code> ensure_folder_unless_present(const fs::path& folder) {
+  std::error_code error;
+  (void)fs::status(folder, error);
+  if (!error) return {};
+  return ensure_folder(folder);
 }
 
 std::expected<FolderLock, std::error_code> lock_folder(const fs::path& folder,

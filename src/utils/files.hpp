@@ -60,6 +60,16 @@ inline constexpr std::uintmax_t largest_readable_file = 0xFFFF'FFFFu;
 [[nodiscard]] std::expected<void, std::error_code> write_file_replacing(
     const std::filesystem::path& path, std::string_view content);
 
+// Creates the folder and its missing parents. Anything but a folder at the path is an error
+// (`not_a_directory`), as is a folder that cannot be created.
+[[nodiscard]] std::expected<void, std::error_code> ensure_folder(
+    const std::filesystem::path& folder);
+
+// `ensure_folder` only when the path's metadata cannot be read: an entry of any kind already
+// there is accepted, and whoever uses it next fails on it if it is not a folder.
+[[nodiscard]] std::expected<void, std::error_code> ensure_folder_unless_present(
+    const std::filesystem::path& folder);
+
 // An exclusive lock on a folder, held until it is destroyed (or the process ends). Every
 // process that locks the same folder waits for it.
 class FolderLock {

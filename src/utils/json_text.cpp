@@ -2,8 +2,9 @@
 
 #include <charconv>
 
+#include "utils/hex.hpp"
+
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -32,8 +33,8 @@ void append_json_string(std::string& out, std::string_view text) {
       default:
         if (byte < 0x20) {
           out += "\\u00";
-          out.push_back(hex[byte >> 4]);
-          out.push_back(hex[byte & 0xF]);
+          out.push_back(hex_digits[byte >> 4]);
+          out.push_back(hex_digits[byte & 0xF]);
         } else {
           out.push_back(c);
         }

@@ -6,20 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "utils/c_handle.hpp"
+
 namespace {
 
-struct CodeDeleter {
-  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
-struct MatchDataDeleter {
-  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-struct CompileContextDeleter {
-  void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
-};
-using CodePtr = std::unique_ptr<pcre2_code, CodeDeleter>;
-using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
-using CompileContextPtr = std::unique_ptr<pcre2_compile_context, CompileContextDeleter>;
+using CodePtr = CHandle<pcre2_code, pcre2_code_free>;
+using MatchDataPtr = CHandle<pcre2_match_data, pcre2_match_data_free>;
+using CompileContextPtr = CHandle<pcre2_compile_context, pcre2_compile_context_free>;
 
 PCRE2_SPTR as_pcre2(std::string_view text) { return reinterpret_cast<PCRE2_SPTR>(text.data()); }
 

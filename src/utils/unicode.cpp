@@ -5,7 +5,8 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
-#include <memory>
+
+#include "utils/c_handle.hpp"
 
 bool is_valid_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -33,13 +34,14 @@ const std::uint8_t* bytes_of(std::string_view text) {
 
 namespace {
 
+using CaseMap = CHandle<UCaseMap, ucasemap_close>;
+
 using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*,
                                      std::int32_t, UErrorCode*);
 
 std::string map_case(std::string_view text, CaseMapping mapping) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
-                                                           &ucasemap_close);
+  const CaseMap map(ucasemap_open("", 0, &status));
   if (U_FAILURE(status)) return std::string(text);
   const auto length = static_cast<std::int32_t>(text.size());
   // Case mapping can grow a text (U+0130 takes three bytes lower-cased, "ß" two upper-cased);

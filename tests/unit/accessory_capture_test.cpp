@@ -31,7 +31,7 @@ TEST(AccessoryCapture, LineFilterOfTheTwoRuleSets) {
   const auto v1 = capture_accessory(save, "acc.paint", CaptureRules::v1);
   ASSERT_TRUE(v1);
   EXPECT_EQ(v1->raw_attributes, (Texts{"base_color: (0.5, 0.5,  0.5)", "refunds: 1"}));
-  EXPECT_EQ(capture_accessories(paint_unit, {"acc.paint"}), std::vector<Accessory>{*v2});
+  EXPECT_EQ(capture_accessories(save, {"acc.paint"}), std::vector<Accessory>{*v2});
 }
 
 TEST(AccessoryCapture, DataPathRules) {

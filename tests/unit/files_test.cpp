@@ -133,6 +133,32 @@ TEST(WriteFileReplacing, KilledWritesLeaveNoLastingTemporary) {
   EXPECT_EQ(read_text_file(target), "last");
 }
 
+TEST(EnsureFolder, CreatesMissingParentsAndRefusesAFileInTheWay) {
+  const TempDir dir;
+  const fs::path nested = dir.path() / "a" / "b";
+  ASSERT_TRUE(ensure_folder(nested).has_value());
+  EXPECT_TRUE(fs::is_directory(nested));
+  EXPECT_TRUE(ensure_folder(nested).has_value());  // already there
+
+  write_text_file(dir.path() / "file", "x");
+  const auto refused = ensure_folder(dir.path() / "file");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), std::errc::not_a_directory);
+  EXPECT_FALSE(ensure_folder(dir.path() / "file" / "below").has_value());
+}
+
+TEST(EnsureFolderUnlessPresent, AcceptsAnyEntryAndCreatesOnlyWhenNoneIsThere) {
+  const TempDir dir;
+  write_text_file(dir.path() / "file", "x");
+  EXPECT_TRUE(ensure_folder_unless_present(dir.path() / "file").has_value());
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "file"));
+
+  ASSERT_TRUE(ensure_folder_unless_present(dir.path() / "a" / "b").has_value());
+  EXPECT_TRUE(fs::is_directory(dir.path() / "a" / "b"));
+  // Below a file the status cannot be read, and the folder cannot be made either.
+  EXPECT_FALSE(ensure_folder_unless_present(dir.path() / "file" / "below").has_value());
+}
+
 TEST(LockFolder, OneHolderAtATime) {
   const TempDir dir;
   auto first = lock_folder(dir.path(), std::chrono::milliseconds(0));

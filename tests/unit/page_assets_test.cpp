@@ -74,6 +74,8 @@ TEST(PageAssets, RequestsFindTheirEntryThroughTheFallbacks) {
 
 TEST(PageAssets, RequestPathsAreDecodedAndTrimmed) {
   EXPECT_EQ(asset_request_path("/%ff"), "\xEF\xBF\xBD");  // invalid UTF-8 replaced
+  // One U+FFFD per maximal ill-formed part: a cut-off sequence is one, stray bytes one each.
+  EXPECT_EQ(asset_request_path("/%E2%82(%F0%80"), "\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(asset_request_path("/a%2Fb"), "a/b");
   EXPECT_EQ(asset_request_path("/100%"), "100%");  // no hex digits after "%"
   EXPECT_EQ(asset_request_path("/%zz%4"), "%zz%4");

@@ -134,7 +134,7 @@ TEST_F(SiiDecoderTest, FailsWhenTheLibraryCannotBePlacedOrLoaded) {
 TEST(CallSiiDecoder, HandsTheWholeInputToTheExport) {
   // The input may hold NUL bytes: the export sees its full length.
   DecodeMemoryExport* echo = [](const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
-                                std::uint32_t* output_size) {
+                                std::uint32_t* output_size) noexcept {
     if (output != nullptr) std::copy(input, input + size, output);
     *output_size = size;
     return std::int32_t{0};

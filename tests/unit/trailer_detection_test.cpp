@@ -54,8 +54,9 @@ TEST(TrailerDetection, PlayerListCountAndHookedTrailers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // Lines outside the player unit are never read.
-    const auto response = detect_trailers("player : _nameless.1 {\n" + c.player +
-                                          "}\nother : o {\n trailers[9]: t.x\n}\n" + trailer_units);
+    const std::string text = "player : _nameless.1 {\n" + c.player +
+                             "}\nother : o {\n trailers[9]: t.x\n}\n" + trailer_units;
+    const auto response = detect_trailers(UnitIndex(text));
     EXPECT_EQ(ids_of(response), c.expected);
   }
 }
@@ -67,7 +68,7 @@ TEST(TrailerDetection, RecordsLogsAndAssignedFirst) {
       "player_vehicles : pv {\n vehicle: truck\n trailer: t.a\n stored_trailer_attached: true\n}\n"
       "player_vehicles : pv2 {\n trailer: t.e\n stored_trailer_attached: true\n}\n" +
       trailer_units;
-  const auto response = detect_trailers(text);
+  const auto response = detect_trailers(UnitIndex(text));
   EXPECT_TRUE(response.trucks.empty());
   EXPECT_EQ(ids_of(response), (Texts{"t.a", "t.e", "t.b", "t.c", "t.d"}));
   EXPECT_EQ(response.trailers[0], (FleetTrailer{"t.a", "SCS", "BOX", "TA", true, 3, "curtain"}));
@@ -102,11 +103,12 @@ TEST(TrailerDetection, DefinitionValuesTakeUnicodeWordsAndWhiteSpace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.definition);
-    const auto response = detect_trailers(
+    const std::string text =
         "player : _nameless.1 {\n trailers: 1\n trailers[0]: t.u\n}\n"
         "trailer : t.u {\n trailer_definition: def.u\n}\n"
         "trailer_def : def.u {\n" +
-        c.definition + "}\n");
+        c.definition + "}\n";
+    const auto response = detect_trailers(UnitIndex(text));
     ASSERT_EQ(response.trailers.size(), 1u);
     EXPECT_EQ(response.trailers[0].axles, c.axles);
     EXPECT_EQ(response.trailers[0].body_type, c.body_type);
@@ -114,10 +116,11 @@ TEST(TrailerDetection, DefinitionValuesTakeUnicodeWordsAndWhiteSpace) {
 }
 
 TEST(TrailerDetection, NoPlayerUnitNoTrailers) {
-  const auto response = detect_trailers(
+  const std::string text =
       " player : _nameless.1 {\n trailers[0]: t.a\n}\nplayer_vehicles : pv {\n trailer: t.a\n "
       "stored_trailer_attached: true\n}\n" +
-      trailer_units);
+      trailer_units;
+  const auto response = detect_trailers(UnitIndex(text));
   EXPECT_TRUE(response.trailers.empty());
   EXPECT_EQ(response.logs, Texts{"Detectando trailers v1.60+..."});
 }
@@ -128,11 +131,12 @@ TEST(TrailerDetection, BrandModelTakesOnlyTheSecondPart) {
       "vehicle_accessory : a.2 {\n data_path: "
       "\"/def/vehicle/trailer_owned/krone.cool.liner/a\"\n}\n"
       "vehicle_accessory : a.3 {\n data_path: \"/def/vehicle/trailer_owned/schmitz/a\"\n}\n";
-  EXPECT_EQ(trailer_brand_model(text, " accessories[0]: a.1\n accessories[1]: a.2\n"),
+  const UnitIndex save(text);
+  EXPECT_EQ(trailer_brand_model(save, " accessories[0]: a.1\n accessories[1]: a.2\n"),
             (BrandModel{"KRONE", "COOL"}));
-  EXPECT_EQ(trailer_brand_model(text, " accessories[0]: a.3\n"),
+  EXPECT_EQ(trailer_brand_model(save, " accessories[0]: a.3\n"),
             (BrandModel{"SCHMITZ", "SCHMITZ"}));
-  EXPECT_EQ(trailer_brand_model(text, " accessories[0]: a.1\n"),
+  EXPECT_EQ(trailer_brand_model(save, " accessories[0]: a.1\n"),
             (BrandModel{"UNKNOWN", "TRAILER"}));
 }
 

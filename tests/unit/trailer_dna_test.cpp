@@ -35,10 +35,11 @@ TEST(TrailerDna, MainTrailerDefinitionAndBrand) {
   EXPECT_EQ(preview->trailer_definition_block, def_block);
   EXPECT_EQ(preview->logs, Texts{"[Trailer] Capturing DNA from 2 accessories..."});
   EXPECT_TRUE(preview->slave_trailers.empty());
-  EXPECT_EQ(find_trailer_def_block(text, "null"), "");
-  EXPECT_EQ(find_trailer_def_block(text, ""), "");
-  EXPECT_EQ(find_trailer_def_block(text, "def.1"), def_block);
-  EXPECT_EQ(find_trailer_def_block(text, "def"), "");
+  const UnitIndex save(text);
+  EXPECT_EQ(find_trailer_def_block(save, "null"), "");
+  EXPECT_EQ(find_trailer_def_block(save, ""), "");
+  EXPECT_EQ(find_trailer_def_block(save, "def.1"), def_block);
+  EXPECT_EQ(find_trailer_def_block(save, "def"), "");
 }
 
 TEST(TrailerDna, DefinitionMissesAndFallbackBrand) {

@@ -128,7 +128,8 @@ TEST(TruckDetection, BrandAndModelFromTheFirstTruckDataPath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list);
-    EXPECT_EQ(truck_brand_model(accessories, "vehicle : v {\n" + c.list + "}"), c.expected);
+    EXPECT_EQ(truck_brand_model(UnitIndex(accessories), "vehicle : v {\n" + c.list + "}"),
+              c.expected);
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "commands/save_loading/load_save_text.hpp"
 #include "dna/dna_capture.hpp"
@@ -34,12 +33,8 @@ std::expected<PackResult, std::string> pack_vehicle(
   if (!preview) return std::unexpected(std::string(not_detected));
 
   const fs::path mod_folder = save->game_dir / "mod";
-  std::error_code error;
-  (void)fs::status(mod_folder, error);  // only whether its metadata can be read counts
-  if (error) {
-    error.clear();
-    fs::create_directories(mod_folder, error);
-    if (error) return std::unexpected(os_error_text(error));
+  if (auto made = ensure_folder_unless_present(mod_folder); !made) {
+    return std::unexpected(os_error_text(made.error()));
   }
   const auto icon = game == "ATS" ? ats_mod_icon() : ets2_mod_icon();
   const fs::path archive = mod_folder / archive_file_name(mod_name);

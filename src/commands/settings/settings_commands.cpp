@@ -1,7 +1,5 @@
 #include "commands/settings/settings_commands.hpp"
 
-#include <system_error>
-
 #include "platform/known_folders.hpp"
 #include "utils/files.hpp"
 #include "utils/unicode.hpp"
@@ -23,12 +21,8 @@ AppSettings get_settings(const AppHandle& app) {
 std::expected<void, std::string> save_settings(const AppHandle& app, const AppSettings& settings) {
   const auto folder = app_data_dir(app);
   if (!folder) return std::unexpected(folder.error());
-  std::error_code error;
-  const auto status = std::filesystem::status(*folder, error);
-  if (error || status.type() == std::filesystem::file_type::not_found) {
-    error.clear();
-    std::filesystem::create_directories(*folder, error);
-    if (error) return std::unexpected(os_error_text(error));
+  if (auto made = ensure_folder_unless_present(*folder); !made) {
+    return std::unexpected(os_error_text(made.error()));
   }
   std::string text;
   text.reserve(128);

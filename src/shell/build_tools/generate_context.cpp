@@ -9,7 +9,6 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "generated_source.hpp"
+#include "shell/glib_handles.hpp"
 
 namespace {
 
@@ -134,15 +134,12 @@ std::string package_code(const Json& app) {
 
 std::string icon_code(const std::string& path) {
   GError* error = nullptr;
-  std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> loaded(
-      gdk_pixbuf_new_from_file(path.c_str(), &error), &g_object_unref);
+  const GObjectPtr<GdkPixbuf> loaded(gdk_pixbuf_new_from_file(path.c_str(), &error));
+  const GErrorPtr load_error(error);
   if (!loaded) {
-    const std::string message = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    throw Failure("cannot read the window icon " + path + ": " + message);
+    throw Failure("cannot read the window icon " + path + ": " + error_message(load_error));
   }
-  std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> rgba(
-      gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0), &g_object_unref);
+  const GObjectPtr<GdkPixbuf> rgba(gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0));
   if (!rgba || gdk_pixbuf_get_bits_per_sample(rgba.get()) != 8 ||
       gdk_pixbuf_get_n_channels(rgba.get()) != 4) {
     throw Failure("the window icon is not 8-bit RGBA: " + path);
