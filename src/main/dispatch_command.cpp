@@ -16,7 +16,6 @@
 #include "commands/preview/preview_commands.hpp"
 #include "commands/settings/settings_commands.hpp"
 #include "main/json_writer.hpp"
-#include "utils/json_text.hpp"
 #include "utils/text_join.hpp"
 
 namespace {
@@ -98,25 +97,19 @@ constexpr std::string_view out_of_memory_text =
     "No hay memoria suficiente para completar la operación";
 constexpr std::string_view internal_error_text = "Error interno: ";
 
-CommandReply error_reply(std::string_view text) {
-  CommandReply reply{.success = false, .json = {}};
-  append_json_string(reply.json, text);
-  return reply;
-}
-
 template <class T>
 CommandReply result_reply(const std::expected<T, std::string>& result) {
   if (!result) return error_reply(result.error());
   if constexpr (std::is_void_v<T>) {
-    return CommandReply{.success = true, .json = "null"};
+    return success_reply("null");
   } else {
-    return CommandReply{.success = true, .json = to_json(*result)};
+    return success_reply(to_json(*result));
   }
 }
 
 template <class T>
 CommandReply result_reply(const T& result) {
-  return CommandReply{.success = true, .json = to_json(result)};
+  return success_reply(to_json(result));
 }
 
 // Reads the arguments in order, stopping at the first that fails, then runs the body.

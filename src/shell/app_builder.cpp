@@ -10,7 +10,7 @@
 
 #include "shell/access_control.hpp"
 #include "shell/glib_handles.hpp"
-#include "shell/host_reply.hpp"
+#include "shell/bridge.hpp"
 #include "shell/shell_window.hpp"
 #include "shell/webkit_handles.hpp"
 #include "utils/text_join.hpp"

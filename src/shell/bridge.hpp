@@ -31,5 +31,10 @@ struct CommandReply {
 
 using ReplyChannel = std::function<void(CommandReply)>;
 
+// Replies in the bridge's form: a result given as JSON, a text as a JSON string, an error text.
+[[nodiscard]] CommandReply success_reply(std::string json);
+[[nodiscard]] CommandReply string_reply(std::string_view text);
+[[nodiscard]] CommandReply error_reply(std::string_view text);
+
 // The error text for a command name that no handler knows: "Command {command} not found".
 [[nodiscard]] std::string command_not_found_text(std::string_view command);

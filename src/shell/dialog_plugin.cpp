@@ -1,7 +1,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/glib_handles.hpp"
-#include "shell/host_reply.hpp"
+#include "shell/bridge.hpp"
 #include "shell/plugins.hpp"
 #include "shell/shell_window.hpp"
 #include "utils/unicode.hpp"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "shell/host_reply.hpp"
+#include "shell/bridge.hpp"
 #include "shell/plugins.hpp"
 #include "utils/text_join.hpp"
 

@@ -1,7 +1,7 @@
 #include <gio/gio.h>
 
 #include "shell/glib_handles.hpp"
-#include "shell/host_reply.hpp"
+#include "shell/bridge.hpp"
 #include "shell/link_rule.hpp"
 #include "shell/plugins.hpp"
 #include "utils/text_join.hpp"
