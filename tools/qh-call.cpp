@@ -7,7 +7,9 @@
 
 #include "main/dispatch_command.hpp"
 
-int main(int argc, char** argv) {
+namespace qh {
+
+int call_command_line(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
     std::cerr << "usage: qh-call COMMAND [JSON-ARGS]\n";
     return 3;
@@ -32,3 +34,7 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+
+}  // namespace qh
+
+int main(int argc, char** argv) { return qh::call_command_line(argc, argv); }

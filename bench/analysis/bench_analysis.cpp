@@ -25,6 +25,8 @@
 
 extern char** environ;
 
+namespace qh {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -170,7 +172,7 @@ bool report(const char* what, double value, const char* comparison, double targe
 
 }  // namespace
 
-int main() {
+int run_benchmarks() {
   BenchFolder folder;
   const std::size_t filler = filler_for(target_size, 300, 300);
   std::printf("Commands through dispatch_command (best of %d runs):\n", repeats);
@@ -243,3 +245,7 @@ int main() {
   std::printf("%s\n", all ? "Every target holds." : "Some targets are missed.");
   return 0;
 }
+
+}  // namespace qh
+
+int main() { return qh::run_benchmarks(); }

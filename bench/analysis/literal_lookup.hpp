@@ -2,6 +2,8 @@
 
 #include "utils/unit_index.hpp"
 
+namespace qh {
+
 // The reference the unit index is measured against: every lookup is one search of the
 // literal lookup pattern over the whole save text.
 class LiteralPatternLookup final : public UnitLookup {
@@ -15,3 +17,5 @@ class LiteralPatternLookup final : public UnitLookup {
  private:
   std::string_view text_;
 };
+
+}  // namespace qh

@@ -5,6 +5,8 @@
 #include <random>
 #include <string_view>
 
+namespace qh {
+
 namespace {
 
 constexpr std::array<std::string_view, 7> truck_brands = {
@@ -229,3 +231,5 @@ SyntheticSave generate_save(const SyntheticSaveShape& shape) {
   save.text = std::move(out);
   return save;
 }
+
+}  // namespace qh

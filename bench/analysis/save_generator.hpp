@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace qh {
+
 // What a generated save holds.
 struct SyntheticSaveShape {
   std::uint64_t seed = 1;
@@ -26,3 +28,5 @@ struct SyntheticSave {
 // filler, then player_vehicles, vehicles with their accessories, trailers with definitions
 // and road-train trailers. The same shape always gives the same text.
 [[nodiscard]] SyntheticSave generate_save(const SyntheticSaveShape& shape);
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace qh {
+
 struct FleetTruck {
   std::string id;
   std::string brand;
@@ -36,3 +38,5 @@ struct FleetResponse {
   std::vector<FleetTrailer> trailers;
   std::vector<std::string> logs;
 };
+
+}  // namespace qh

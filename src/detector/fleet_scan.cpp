@@ -7,6 +7,8 @@
 #include "program_version.hpp"
 #include "utils/text_join.hpp"
 
+namespace qh {
+
 FleetResponse scan_fleet(const UnitLookup& save) {
   FleetResponse response;
   response.logs.push_back(join_text("Escaneando flota completa v", package_version, "+..."));
@@ -21,3 +23,5 @@ FleetResponse scan_fleet(const UnitLookup& save) {
 }
 
 FleetResponse scan_fleet(std::string_view text) { return scan_fleet(UnitIndex(text)); }
+
+}  // namespace qh

@@ -1,5 +1,7 @@
 #include "detector/listed_ids.hpp"
 
+namespace qh {
+
 OrderedIdSet listed_ids(std::string_view text, const Regex& list_line, std::uint64_t limit,
                         std::size_t start) {
   OrderedIdSet ids;
@@ -13,3 +15,5 @@ OrderedIdSet listed_ids(std::string_view text, const Regex& list_line, std::uint
       start);
   return ids;
 }
+
+}  // namespace qh

@@ -3,6 +3,8 @@
 #include "utils/line_scan.hpp"
 #include "utils/ordered_id_set.hpp"
 
+namespace qh {
+
 namespace {
 
 bool holds_brace(std::string_view line) { return line.find('{') != std::string_view::npos; }
@@ -78,3 +80,5 @@ PlayerVehicles scan_player_vehicles(std::string_view text) {
   found.trailer_ids = trailers.take();
   return found;
 }
+
+}  // namespace qh

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qh {
+
 // The truck the player drives and the trailers hooked to the player's vehicles.
 struct PlayerVehicles {
   std::vector<std::string> trailer_ids;  // in the order found, without duplicates
@@ -15,3 +17,5 @@ struct PlayerVehicles {
 
 // Reads the "player_vehicles" units, and the "economy" unit when those name no truck.
 [[nodiscard]] PlayerVehicles scan_player_vehicles(std::string_view text);
+
+}  // namespace qh

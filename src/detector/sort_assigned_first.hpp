@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace qh {
+
 // Assigned vehicles first; both groups keep their order.
 template <class Vehicle>
 void sort_assigned_first(std::vector<Vehicle>& vehicles) {
@@ -10,3 +12,5 @@ void sort_assigned_first(std::vector<Vehicle>& vehicles) {
     return a.is_assigned && !b.is_assigned;
   });
 }
+
+}  // namespace qh

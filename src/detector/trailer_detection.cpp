@@ -12,6 +12,8 @@
 #include "utils/text_join.hpp"
 #include "utils/unit_block.hpp"
 
+namespace qh {
+
 namespace {
 
 // The ids of the player unit's "trailers[...]" lines, up to its count (at least one).
@@ -87,3 +89,5 @@ BrandModel trailer_brand_model(const UnitLookup& save, std::string_view block) {
   return vehicle_brand_model(save, block, "/def/vehicle/trailer_owned/", ModelParts::second_only,
                              {"UNKNOWN", "TRAILER"});
 }
+
+}  // namespace qh

@@ -9,6 +9,8 @@
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 // The ids of the "trucks[...]" lines from the truck count on, up to the count (at least one).
@@ -69,3 +71,5 @@ BrandModel truck_brand_model(const UnitLookup& save, std::string_view block) {
   return vehicle_brand_model(save, block, "/def/vehicle/truck/", ModelParts::all_joined,
                              {"UNKNOWN", "CUSTOM"});
 }
+
+}  // namespace qh

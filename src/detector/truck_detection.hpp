@@ -7,6 +7,8 @@
 #include "detector/vehicle_accessories.hpp"
 #include "utils/unit_index.hpp"
 
+namespace qh {
+
 // The player's trucks with plate, brand, model and the driven one first, and the scan's log.
 [[nodiscard]] TruckListResponse detect_trucks(const UnitLookup& save);
 [[nodiscard]] TruckListResponse detect_trucks(std::string_view text);
@@ -17,3 +19,5 @@
 // Brand and model, upper-cased, from the first accessory with a truck data path;
 // ("UNKNOWN", "CUSTOM") when there is none.
 [[nodiscard]] BrandModel truck_brand_model(const UnitLookup& save, std::string_view block);
+
+}  // namespace qh

@@ -3,6 +3,8 @@
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 // The piece of `text` before the `index`-th separator (0 = the first piece), if it exists.
@@ -62,3 +64,5 @@ BrandModel vehicle_brand_model(const UnitLookup& save, std::string_view block,
   if (!found) return fallback;
   return BrandModel{upper_case(found->brand), upper_case(found->model)};
 }
+
+}  // namespace qh

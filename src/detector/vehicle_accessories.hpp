@@ -7,6 +7,8 @@
 
 #include "utils/unit_index.hpp"
 
+namespace qh {
+
 // Every id of the block's "accessories[...]" lines in order, as they stand: duplicates, empty
 // ids and "null" stay.
 [[nodiscard]] std::vector<std::string> accessory_ids(std::string_view unit_block);
@@ -34,3 +36,5 @@ enum class ModelParts { all_joined, second_only };
 [[nodiscard]] BrandModel vehicle_brand_model(const UnitLookup& save, std::string_view block,
                                              std::string_view marker, ModelParts parts,
                                              const BrandModel& fallback);
+
+}  // namespace qh

@@ -6,6 +6,8 @@
 #include "utils/unicode.hpp"
 #include "utils/unit_block.hpp"
 
+namespace qh {
+
 namespace {
 
 bool contains(std::string_view line, std::string_view part) {
@@ -74,3 +76,5 @@ std::vector<Accessory> capture_accessories(const UnitLookup& save,
   }
   return accessories;
 }
+
+}  // namespace qh

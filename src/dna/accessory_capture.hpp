@@ -9,6 +9,8 @@
 #include "dna/vehicle_preview.hpp"
 #include "utils/unit_index.hpp"
 
+namespace qh {
+
 // The two rule sets of a capture; they differ in the "_nameless" line filter only.
 enum class CaptureRules { v1, v2 };
 
@@ -27,3 +29,5 @@ enum class CaptureRules { v1, v2 };
 // The trailer definition unit with that id as it stands in the save; empty when the id is
 // empty or "null", or no such unit closes.
 [[nodiscard]] std::string find_trailer_def_block(const UnitLookup& save, std::string_view def_id);
+
+}  // namespace qh

@@ -7,6 +7,8 @@
 #include "dna/vehicle_preview.hpp"
 #include "utils/unit_index.hpp"
 
+namespace qh {
+
 // One truck's DNA: engine version 2 selects the V2 rules, any other value V1.
 [[nodiscard]] std::optional<VehiclePreview> capture_truck_dna(std::string_view save_text,
                                                               std::string_view truck_id,
@@ -22,3 +24,5 @@
                                                               std::uint8_t engine_version);
 [[nodiscard]] std::optional<VehiclePreview> capture_trailer_dna(const UnitLookup& save,
                                                                 std::string_view trailer_id);
+
+}  // namespace qh

@@ -5,6 +5,8 @@
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 constexpr std::size_t max_slave_trailers = 8;
@@ -71,3 +73,5 @@ std::optional<VehiclePreview> capture_trailer_dna(std::string_view save_text,
                                                   std::string_view trailer_id) {
   return capture_trailer_dna(UnitIndex(save_text), trailer_id);
 }
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 std::optional<VehiclePreview> capture_truck_dna(const UnitLookup& save, std::string_view truck_id,
                                                 std::uint8_t engine_version) {
   const CaptureRules rules = engine_version == 2 ? CaptureRules::v2 : CaptureRules::v1;
@@ -44,3 +46,5 @@ std::optional<VehiclePreview> capture_truck_dna(std::string_view save_text,
                                                 std::uint8_t engine_version) {
   return capture_truck_dna(UnitIndex(save_text), truck_id, engine_version);
 }
+
+}  // namespace qh

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace qh {
+
 // One captured accessory unit of a vehicle.
 struct Accessory {
   std::string unit_type;
@@ -32,3 +34,5 @@ struct VehiclePreview {
 
   bool operator==(const VehiclePreview&) const = default;
 };
+
+}  // namespace qh

@@ -12,6 +12,8 @@
 #include "utils/files.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -109,3 +111,5 @@ std::vector<ListEntry> list_entries_of(std::vector<FolderEntry> entries) {
   for (auto& entry : entries) list.push_back(std::move(entry.entry));
   return list;
 }
+
+}  // namespace qh

@@ -7,6 +7,8 @@
 
 #include "editor/list_entry.hpp"
 
+namespace qh {
+
 // A list entry together with its folder, which the sort reads; the folder is dropped when the
 // list is handed out.
 struct FolderEntry {
@@ -34,3 +36,5 @@ void sort_by_folder_time(std::vector<FolderEntry>& entries);
 
 // The entries without their folders.
 [[nodiscard]] std::vector<ListEntry> list_entries_of(std::vector<FolderEntry> entries);
+
+}  // namespace qh

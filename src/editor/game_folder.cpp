@@ -3,6 +3,8 @@
 #include "editor/folder_entries.hpp"
 #include "platform/known_folders.hpp"
 
+namespace qh {
+
 namespace {
 
 std::optional<std::string_view> default_folder_name(std::string_view game) {
@@ -25,3 +27,5 @@ std::optional<std::filesystem::path> find_game_dir(std::string_view game,
   if (!metadata_readable(folder)) return std::nullopt;
   return folder;
 }
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include "utils/hex.hpp"
 
+namespace qh {
+
 std::optional<std::string> decode_hex_text(std::string_view digits) {
   if (digits.size() % 2 != 0) return std::nullopt;
   std::string bytes;
@@ -14,3 +16,5 @@ std::optional<std::string> decode_hex_text(std::string_view digits) {
   }
   return bytes;
 }
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace qh {
+
 // One profile or save slot offered for selection.
 struct ListEntry {
   std::string id;    // the folder's own name
@@ -10,3 +12,5 @@ struct ListEntry {
 
   bool operator==(const ListEntry&) const = default;
 };
+
+}  // namespace qh

@@ -5,6 +5,8 @@
 #include "editor/hex_text.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 std::optional<std::vector<ListEntry>> list_profiles(std::string_view game,
                                                     const std::optional<std::string>& custom_path) {
   const auto game_dir = find_game_dir(game, custom_path);
@@ -20,3 +22,5 @@ std::optional<std::vector<ListEntry>> list_profiles(std::string_view game,
   sort_by_folder_time(entries);
   return list_entries_of(std::move(entries));
 }
+
+}  // namespace qh

@@ -8,6 +8,8 @@
 #include "save_decoder/decode_sii_file.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 constexpr std::size_t listed_saves = 6;
@@ -72,3 +74,5 @@ std::optional<std::vector<ListEntry>> list_saves(const AppHandle& app, std::stri
   if (entries.size() > listed_saves) entries.resize(listed_saves);
   return list_entries_of(std::move(entries));
 }
+
+}  // namespace qh

@@ -8,6 +8,8 @@
 #include "editor/list_entry.hpp"
 #include "platform/app_handle.hpp"
 
+namespace qh {
+
 // The slot's name from the text of its "info.sii": the value of the first "name:" line that
 // is not empty, without its double quotes and with the game's \xNN byte escapes decoded.
 [[nodiscard]] std::optional<std::string> slot_name_from_info(std::string_view info_text);
@@ -21,3 +23,5 @@
 [[nodiscard]] std::optional<std::vector<ListEntry>> list_saves(
     const AppHandle& app, std::string_view game, std::string_view profile_id,
     const std::optional<std::string>& custom_path);
+
+}  // namespace qh

@@ -7,6 +7,8 @@
 
 #include "utils/files.hpp"
 
+namespace qh {
+
 namespace {
 
 struct ContextJob {
@@ -48,3 +50,5 @@ std::expected<AppContext, ContextThreadError> build_context_on_thread(
   }
   return std::move(*job.result);
 }
+
+}  // namespace qh

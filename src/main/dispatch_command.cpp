@@ -18,6 +18,8 @@
 #include "main/json_writer.hpp"
 #include "utils/text_join.hpp"
 
+namespace qh {
+
 namespace {
 
 // Where each argument of a body comes from: the application handle, or the request's
@@ -218,3 +220,5 @@ bool dispatch_command(const CommandRequest& request, const ReplyChannel& reply) 
   if (!replied) reply(error_reply(*failure));
   return true;
 }
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include "utils/json_text.hpp"
 
+namespace qh {
+
 namespace {
 
 // Writes `"key":value` with a leading comma for every member but the first.
@@ -109,3 +111,5 @@ void write_json(std::string& out, const PackResult& result) {
       .member("accessories_count", result.accessories_count)
       .member("output_path", result.output_path);
 }
+
+}  // namespace qh

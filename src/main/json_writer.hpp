@@ -9,6 +9,8 @@
 #include "editor/list_entry.hpp"
 #include "mod_generator/pack_result.hpp"
 
+namespace qh {
+
 // Compact JSON of the command results: keys in field order, every key present.
 void write_json(std::string& out, const std::string& text);
 void write_json(std::string& out, const AppSettings& settings);
@@ -40,3 +42,5 @@ template <class T>
   write_json(out, value);
   return out;
 }
+
+}  // namespace qh

@@ -1,3 +1,3 @@
 #include "main/run_app.hpp"
 
-int main() { return run_app(); }
+int main() { return qh::run_app(); }

@@ -8,6 +8,8 @@
 #include "shell/embedded_page.hpp"
 #include "shell/plugins.hpp"
 
+namespace qh {
+
 namespace {
 constexpr int start_failure_status = 101;
 }
@@ -36,3 +38,5 @@ int run_app() {
   }
   return app->run();
 }
+
+}  // namespace qh

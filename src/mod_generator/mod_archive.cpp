@@ -12,6 +12,8 @@
 #include "utils/files.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -175,3 +177,5 @@ std::expected<void, std::string> pack_mod_archive(const fs::path& folder, const 
   }
   return {};
 }
+
+}  // namespace qh

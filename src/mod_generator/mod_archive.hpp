@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+namespace qh {
+
 // Packs every folder and file below `folder` into the ZIP archive `archive` (the ".scs"
 // the game loads): stored entries named by their relative paths with "/", folders before
 // their contents, Unix mode 040755 / 0100755, one UTC modification time for all entries.
@@ -22,3 +24,5 @@ struct DosDateTime {
   bool operator==(const DosDateTime&) const = default;
 };
 [[nodiscard]] DosDateTime dos_date_time(std::int64_t seconds_since_epoch);
+
+}  // namespace qh

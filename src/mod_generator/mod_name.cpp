@@ -2,6 +2,8 @@
 
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 bool holds_control_character(std::string_view text) {
@@ -22,3 +24,5 @@ std::optional<std::string> mod_name_error(std::string_view mod_name) {
   }
   return std::nullopt;
 }
+
+}  // namespace qh

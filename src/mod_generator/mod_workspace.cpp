@@ -11,6 +11,8 @@
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -154,3 +156,5 @@ std::expected<PackResult, std::string> finish_mod(
                     .accessories_count = accessories_count,
                     .output_path = output_path};
 }
+
+}  // namespace qh

@@ -14,6 +14,8 @@
 #include "mod_generator/pack_result.hpp"
 #include "utils/files.hpp"
 
+namespace qh {
+
 // The steps that the truck and the trailer generator share: the temporary folder "temp_mod"
 // beside the archive, the values derived from the mod name, brand and clock, the files
 // written into the tree, and the closing steps from the icon to the packed archive.
@@ -76,3 +78,5 @@ inline constexpr std::string_view mod_folder_busy_text =
     const ModKind& kind, ModWorkspace workspace, std::string_view author,
     const std::filesystem::path& archive_path, std::optional<std::span<const unsigned char>> icon,
     std::string_view language, std::string_view game, std::uint64_t accessories_count);
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace qh {
+
 // What a successful mod generation reports.
 struct PackResult {
   bool success = true;
@@ -12,3 +14,5 @@ struct PackResult {
   std::uint64_t accessories_count = 0;
   std::string output_path;
 };
+
+}  // namespace qh

@@ -5,6 +5,8 @@
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 constexpr std::string_view game_maker_site = "https://www.scssoft.com";
@@ -74,3 +76,5 @@ std::string build_description_txt(std::string_view language, std::string_view ga
                    "[normal] [blue]Quillharbor v", program_version, "[normal]\n\n",
                    "[orange]MARLOWGATE[normal]\n", "[white]", maker_site, "[normal]");
 }
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace qh {
+
 // The package name that the manifest gives a mod: "qh" and the clock's seconds without
 // their first five digits.
 [[nodiscard]] std::string package_name(std::uint64_t seconds);
@@ -18,3 +20,5 @@
 // American Truck Simulator ("ATS") or Euro Truck Simulator 2 (anything else).
 [[nodiscard]] std::string build_description_txt(std::string_view language, std::string_view game,
                                                 std::string_view author);
+
+}  // namespace qh

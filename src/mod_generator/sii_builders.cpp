@@ -7,6 +7,8 @@
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 // Decimal with a leading zero below 10 and no cut above 99.
@@ -120,3 +122,5 @@ bool keep_trailer_def_line(std::string_view line) {
   const std::string_view text = trim_leading_white_space(line);
   return !text.starts_with("source_name:") && !text.starts_with("trailer:");
 }
+
+}  // namespace qh

@@ -6,6 +6,8 @@
 
 #include "dna/vehicle_preview.hpp"
 
+namespace qh {
+
 // The SII texts of a generated mod. Values are written as they are given: nothing is
 // escaped or validated.
 
@@ -35,3 +37,5 @@ struct TrailerDefinitionFile {
 // False for the lines of a captured definition that the mod must not copy: its own
 // "source_name:" and "trailer:" lines.
 [[nodiscard]] bool keep_trailer_def_line(std::string_view line);
+
+}  // namespace qh

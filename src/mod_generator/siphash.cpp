@@ -3,6 +3,8 @@
 #include <bit>
 #include <vector>
 
+namespace qh {
+
 namespace {
 
 struct SipState {
@@ -62,3 +64,5 @@ std::uint64_t text_hash(std::string_view text) {
   message.push_back(0xFF);
   return siphash(message, 0, 0, 1, 3);
 }
+
+}  // namespace qh

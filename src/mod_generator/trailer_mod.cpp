@@ -8,6 +8,8 @@
 #include "mod_generator/truck_mod.hpp"
 #include "utils/text_join.hpp"
 
+namespace qh {
+
 namespace {
 
 constexpr std::array<BrandToken, 9> trailer_brand_tokens{{
@@ -93,3 +95,5 @@ std::expected<PackResult, std::string> generate_trailer_mod(
   return finish_mod(trailer_mod, std::move(*workspace), author, archive_path, icon, language, game,
                     preview.accessories.size());
 }
+
+}  // namespace qh

@@ -8,6 +8,8 @@
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 // "intnational" is the folder name the games use for International trucks.
@@ -83,3 +85,5 @@ std::expected<PackResult, std::string> generate_truck_mod(
   return finish_mod(truck_mod, std::move(*workspace), author, archive_path, icon, language, game,
                     preview.accessories.size());
 }
+
+}  // namespace qh

@@ -10,6 +10,8 @@
 #include "dna/vehicle_preview.hpp"
 #include "mod_generator/pack_result.hpp"
 
+namespace qh {
+
 // Builds the complete mod of a captured truck in "temp_mod" beside the archive, packs it
 // into the archive and removes the temporary folder again. Returns what it did, or the
 // error text of the step that failed.
@@ -21,3 +23,5 @@
 // The in-game dealer of a truck brand folder ("volvo_fh" gives "@@brand_volvo@@"); a folder
 // of no known truck brand is given back unchanged.
 [[nodiscard]] std::string brand_token(std::string_view brand_folder);
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace qh {
+
 std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::filesystem::path& path) {
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
@@ -34,3 +36,5 @@ void* DynamicLibrary::symbol(const char* name) const {
 void DynamicLibrary::close() {
   if (handle_ != nullptr) ::dlclose(std::exchange(handle_, nullptr));
 }
+
+}  // namespace qh

@@ -6,6 +6,8 @@
 #include <string>
 #include <type_traits>
 
+namespace qh {
+
 // A shared object loaded for the life of this value and unloaded again when it ends.
 class DynamicLibrary {
  public:
@@ -34,3 +36,5 @@ class DynamicLibrary {
 
   void* handle_ = nullptr;
 };
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace qh {
+
 std::expected<std::filesystem::path, std::string> user_data_home() {
   // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directory rules say.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
@@ -19,3 +21,5 @@ std::expected<std::filesystem::path, std::string> app_data_dir(const AppHandle& 
   if (!home) return std::unexpected(home.error());
   return *home / app.identifier;
 }
+
+}  // namespace qh

@@ -6,6 +6,8 @@
 
 #include "platform/app_handle.hpp"
 
+namespace qh {
+
 // The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
 // $HOME/.local/share. Both the
 // application-data folder and the Linux games' own folders live below it.
@@ -14,3 +16,5 @@
 // The application-data folder: the user's data folder joined with the application's
 // identifier. Fails only when the user's data folder is unknown.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> app_data_dir(const AppHandle& app);
+
+}  // namespace qh

@@ -6,6 +6,8 @@
 #include "save_decoder/sii_decoder.hpp"
 #include "utils/files.hpp"
 
+namespace qh {
+
 std::optional<std::filesystem::path> install_carried_library(
     const std::filesystem::path& folder, std::span<const unsigned char> carried_library) {
   const auto path = folder / sii_library_file_name;
@@ -19,3 +21,5 @@ std::optional<std::filesystem::path> install_carried_library(
   if (!write_file_replacing(path, carried)) return std::nullopt;
   return path;
 }
+
+}  // namespace qh

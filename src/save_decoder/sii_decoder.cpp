@@ -8,6 +8,8 @@
 #include "utils/files.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 const std::uint8_t* input_bytes(std::string_view input) {
@@ -73,3 +75,5 @@ std::optional<std::string> decode_sii_file_with_library(
   if (decode == nullptr) return std::nullopt;
   return call_sii_decoder(decode, *input);
 }
+
+}  // namespace qh

@@ -10,6 +10,8 @@
 #include "platform/app_handle.hpp"
 #include "sii_decrypt.h"
 
+namespace qh {
+
 // The decoding library's exports as the program finds them in the loaded library: the types
 // of the functions its header declares (DecryptAndDecodeMemory has DecodeMemory's).
 using GetMemoryFormatExport = decltype(GetMemoryFormat);
@@ -27,3 +29,5 @@ inline constexpr std::string_view sii_library_file_name = "SII_Decrypt.dll";
 [[nodiscard]] std::optional<std::string> decode_sii_file_with_library(
     const AppHandle& app, const std::filesystem::path& path,
     std::span<const unsigned char> carried_library);
+
+}  // namespace qh

@@ -7,6 +7,8 @@
 
 #include "utils/text_join.hpp"
 
+namespace qh {
+
 namespace {
 
 bool wildcard_match(const std::string& pattern, std::string_view text) {
@@ -55,3 +57,5 @@ std::string_view origin_of_uri(std::string_view uri) {
 bool is_own_page(std::string_view uri, std::string_view origin) {
   return !origin.empty() && origin_of_uri(uri) == origin;
 }
+
+}  // namespace qh

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qh {
+
 // What the page may ask of the window shell beyond the program's own commands. Every
 // entry is granted to the application's own pages only.
 struct AllowedOperation {
@@ -46,3 +48,5 @@ struct HostRequest {
 // True when `uri` belongs to `origin` ("scheme://host[:port]"): same scheme and exactly the
 // same authority, so "quillharbor://localhost.example/" or "…://localhost@other/" do not.
 [[nodiscard]] bool is_own_page(std::string_view uri, std::string_view origin);
+
+}  // namespace qh

@@ -9,14 +9,16 @@
 #include <variant>
 
 #include "shell/access_control.hpp"
-#include "shell/glib_handles.hpp"
 #include "shell/bridge.hpp"
+#include "shell/glib_handles.hpp"
 #include "shell/shell_window.hpp"
 #include "shell/webkit_handles.hpp"
 #include "utils/text_join.hpp"
 #ifdef QH_AUTOMATION
 #include "shell/automation.hpp"
 #endif
+
+namespace qh {
 
 namespace {
 
@@ -61,36 +63,36 @@ std::string with_nul_escaped(std::string_view text) {
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : m_reply(webkit_script_message_reply_ref(reply)),
-        m_context(JSC_CONTEXT(g_object_ref(context))) {}
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
-    if (m_reply) answer(error_reply("the request ended without a reply"));
+    if (reply_) answer(error_reply("the request ended without a reply"));
   }
 
   void answer(const CommandReply& reply) {
-    if (!m_reply) return;  // only the first reply counts
+    if (!reply_) return;  // only the first reply counts
     if (reply.success) {
-      GObjectPtr<JSCValue> value(jsc_value_new_from_json(m_context.get(), reply.json.c_str()));
+      GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), reply.json.c_str()));
       if (value) {
-        webkit_script_message_reply_return_value(m_reply.get(), value.get());
+        webkit_script_message_reply_return_value(reply_.get(), value.get());
       } else {
-        webkit_script_message_reply_return_error_message(m_reply.get(), "the reply is not JSON");
+        webkit_script_message_reply_return_error_message(reply_.get(), "the reply is not JSON");
       }
     } else {
       // An error travels as a JSON string; the page gets the text itself.
       const Json text = Json::parse(reply.json, nullptr, false);
       const std::string message = text.is_string() ? text.get<std::string>() : reply.json;
-      webkit_script_message_reply_return_error_message(m_reply.get(),
+      webkit_script_message_reply_return_error_message(reply_.get(),
                                                        with_nul_escaped(message).c_str());
     }
-    m_reply.reset();
+    reply_.reset();
   }
 
  private:
-  WebKitScriptMessageReplyPtr m_reply;
-  GObjectPtr<JSCContext> m_context;
+  WebKitScriptMessageReplyPtr reply_;
+  GObjectPtr<JSCContext> context_;
 };
 
 // The message's `args`: raw bytes for a typed array or an array buffer, else its JSON
@@ -385,23 +387,23 @@ void App::State::serve_page_request(WebKitURISchemeRequest* request) const {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-App::App(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+App::App(std::unique_ptr<State> state) : state_(std::move(state)) {}
 App::App(App&&) noexcept = default;
 App& App::operator=(App&&) noexcept = default;
 App::~App() = default;
 
 int App::run() {
-  if (m_state->window != nullptr) gtk_main();
+  if (state_->window != nullptr) gtk_main();
   return 0;
 }
 
 AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
-  m_plugins.push_back(std::move(plugin));
+  plugins_.push_back(std::move(plugin));
   return *this;
 }
 
 AppBuilder& AppBuilder::command_handler(CommandHandler handler) {
-  m_command_handler = std::move(handler);
+  command_handler_ = std::move(handler);
   return *this;
 }
 
@@ -418,8 +420,10 @@ std::expected<App, std::string> AppBuilder::build(AppContext context) && {
   g_set_prgname(context.configuration.identity.identifier.c_str());
   g_set_application_name(context.configuration.identity.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
-  auto state = std::make_unique<App::State>(std::move(context), std::move(m_plugins),
-                                            std::move(m_command_handler));
+  auto state = std::make_unique<App::State>(std::move(context), std::move(plugins_),
+                                            std::move(command_handler_));
   state->open_main_window();
   return App(std::move(state));
 }
+
+}  // namespace qh

@@ -10,6 +10,8 @@
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
 
+namespace qh {
+
 // The window shell's public surface: plugins, the command handler, the application built
 // from an application context, and its event loop. No GTK type appears here.
 
@@ -51,7 +53,7 @@ class App {
   int run();
 
  private:
-  std::unique_ptr<State> m_state;
+  std::unique_ptr<State> state_;
 };
 
 class AppBuilder {
@@ -62,6 +64,8 @@ class AppBuilder {
   [[nodiscard]] std::expected<App, std::string> build(AppContext context) &&;
 
  private:
-  std::vector<std::unique_ptr<Plugin>> m_plugins;
-  CommandHandler m_command_handler;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  CommandHandler command_handler_;
 };
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include "shell/app_context_data.hpp"
 
+namespace qh {
+
 AppContext build_app_context(const PageAssets& assets) {
   return AppContext{
       .configuration = generated_app_configuration(),
@@ -11,3 +13,5 @@ AppContext build_app_context(const PageAssets& assets) {
       .access = generated_access_control(),
   };
 }
+
+}  // namespace qh

@@ -9,6 +9,8 @@
 #include "shell/asset_provider.hpp"
 #include "shell/page_assets.hpp"
 
+namespace qh {
+
 // Everything the window shell must know before it opens the application. Built once at
 // start-up from constants generated out of config/ and the embedded page; never changed.
 
@@ -72,3 +74,5 @@ struct AppContext {
 
 // Assembles the context; the provider keeps a copy of `assets`.
 [[nodiscard]] AppContext build_app_context(const PageAssets& assets);
+
+}  // namespace qh

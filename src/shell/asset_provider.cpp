@@ -9,6 +9,8 @@
 #include "utils/text_join.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 
 // "%xx" becomes its byte; a "%" not followed by two hex digits stays as it is.
@@ -32,21 +34,21 @@ std::string percent_decode(std::string_view text) {
 
 }  // namespace
 
-AssetProvider::AssetProvider(PageAssets assets) : m_assets(std::move(assets)) {
-  for (std::size_t i = 0; i < m_assets.assets.size(); ++i) {
-    m_index.emplace(m_assets.assets[i].path, i);
+AssetProvider::AssetProvider(PageAssets assets) : assets_(std::move(assets)) {
+  for (std::size_t i = 0; i < assets_.assets.size(); ++i) {
+    index_.emplace(assets_.assets[i].path, i);
   }
 }
 
 std::optional<std::vector<unsigned char>> AssetProvider::get(std::string_view path) const {
-  const auto found = m_index.find(path);
-  if (found == m_index.end()) return std::nullopt;
-  return decompress_asset(m_assets.assets[found->second].stored);
+  const auto found = index_.find(path);
+  if (found == index_.end()) return std::nullopt;
+  return decompress_asset(assets_.assets[found->second].stored);
 }
 
 std::optional<ServedAsset> AssetProvider::serve(std::string_view request_target) const {
   for (std::string& key : asset_lookup_keys(request_target)) {
-    if (!m_index.contains(key)) continue;
+    if (!index_.contains(key)) continue;
     auto content = get(key);
     if (!content) return std::nullopt;
     const std::string_view type = content_type_for(key);
@@ -57,9 +59,9 @@ std::optional<ServedAsset> AssetProvider::serve(std::string_view request_target)
 }
 
 std::vector<HashSource> AssetProvider::content_hashes(std::string_view page_path) const {
-  std::vector<HashSource> hashes = m_assets.global_hashes;
-  if (const auto page = m_assets.page_hashes.find(std::string(page_path));
-      page != m_assets.page_hashes.end()) {
+  std::vector<HashSource> hashes = assets_.global_hashes;
+  if (const auto page = assets_.page_hashes.find(std::string(page_path));
+      page != assets_.page_hashes.end()) {
     hashes.insert(hashes.end(), page->second.begin(), page->second.end());
   }
   return hashes;
@@ -109,3 +111,5 @@ std::string_view content_type_for(std::string_view path) {
   }
   return "application/octet-stream";
 }
+
+}  // namespace qh

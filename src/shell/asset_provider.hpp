@@ -8,6 +8,8 @@
 
 #include "shell/page_assets.hpp"
 
+namespace qh {
+
 struct ServedAsset {
   std::string path;  // the table path that answered the request
   std::vector<unsigned char> content;
@@ -30,11 +32,11 @@ class AssetProvider {
   // The global hash sources followed by those of this page.
   [[nodiscard]] std::vector<HashSource> content_hashes(std::string_view page_path) const;
 
-  [[nodiscard]] const PageAssets& assets() const { return m_assets; }
+  [[nodiscard]] const PageAssets& assets() const { return assets_; }
 
  private:
-  PageAssets m_assets;
-  std::map<std::string, std::size_t, std::less<>> m_index;
+  PageAssets assets_;
+  std::map<std::string, std::size_t, std::less<>> index_;
 };
 
 // The request's path without query and fragment, percent-decoded (invalid UTF-8 replaced
@@ -47,3 +49,5 @@ class AssetProvider {
 
 // The content type sent for a table path, by its extension.
 [[nodiscard]] std::string_view content_type_for(std::string_view path);
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include "shell/webkit_handles.hpp"
 
+namespace qh {
+
 namespace {
 
 // The name a WebDriver client asks for as browserName, and the program's version (both from
@@ -30,3 +32,5 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* const* web_view)
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started),
                    const_cast<WebKitWebView**>(web_view));
 }
+
+}  // namespace qh

@@ -3,6 +3,8 @@
 #include "utils/json_text.hpp"
 #include "utils/text_join.hpp"
 
+namespace qh {
+
 std::string command_not_found_text(std::string_view command) {
   return join_text("Command ", command, " not found");
 }
@@ -22,3 +24,5 @@ CommandReply error_reply(std::string_view text) {
   append_json_string(reply.json, text);
   return reply;
 }
+
+}  // namespace qh

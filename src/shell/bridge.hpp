@@ -10,6 +10,8 @@
 #include "platform/app_handle.hpp"
 #include "utils/json_read.hpp"
 
+namespace qh {
+
 // The shell's side of the command bridge: what the page asks for and how the answer goes
 // back. Display-free, so the command handler and the tests see it without GTK.
 
@@ -38,3 +40,5 @@ using ReplyChannel = std::function<void(CommandReply)>;
 
 // The error text for a command name that no handler knows: "Command {command} not found".
 [[nodiscard]] std::string command_not_found_text(std::string_view command);
+
+}  // namespace qh

@@ -1,10 +1,12 @@
 #include <gtk/gtk.h>
 
-#include "shell/glib_handles.hpp"
 #include "shell/bridge.hpp"
+#include "shell/glib_handles.hpp"
 #include "shell/plugins.hpp"
 #include "shell/shell_window.hpp"
 #include "utils/unicode.hpp"
+
+namespace qh {
 
 namespace {
 
@@ -61,3 +63,5 @@ class DialogPlugin final : public Plugin {
 }  // namespace
 
 std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<DialogPlugin>(); }
+
+}  // namespace qh

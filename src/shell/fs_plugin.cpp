@@ -5,6 +5,8 @@
 #include "shell/plugins.hpp"
 #include "utils/text_join.hpp"
 
+namespace qh {
+
 namespace {
 
 // Every operation of the family that names a path. The grant gives the family a path
@@ -37,3 +39,5 @@ class FsPlugin final : public Plugin {
 }  // namespace
 
 std::unique_ptr<Plugin> make_fs_plugin() { return std::make_unique<FsPlugin>(); }
+
+}  // namespace qh

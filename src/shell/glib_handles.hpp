@@ -6,6 +6,8 @@
 
 #include "utils/c_handle.hpp"
 
+namespace qh {
+
 // Owners for the GLib handles the shell keeps.
 
 template <class T>
@@ -17,3 +19,5 @@ using GBytesPtr = CHandle<GBytes, g_bytes_unref>;
 inline std::string error_message(const GErrorPtr& error) {
   return error ? std::string(error->message) : std::string("unknown error");
 }
+
+}  // namespace qh

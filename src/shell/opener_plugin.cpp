@@ -1,10 +1,12 @@
 #include <gio/gio.h>
 
-#include "shell/glib_handles.hpp"
 #include "shell/bridge.hpp"
+#include "shell/glib_handles.hpp"
 #include "shell/link_rule.hpp"
 #include "shell/plugins.hpp"
 #include "utils/text_join.hpp"
+
+namespace qh {
 
 namespace {
 
@@ -61,3 +63,5 @@ class OpenerPlugin final : public Plugin {
 }  // namespace
 
 std::unique_ptr<Plugin> make_opener_plugin() { return std::make_unique<OpenerPlugin>(); }
+
+}  // namespace qh

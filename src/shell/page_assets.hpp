@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace qh {
+
 // The built page as the program carries it: every file of the page folder, compressed,
 // under its path ("/" separators, leading "/"), and the hash sources of its scripts.
 
@@ -25,3 +27,5 @@ struct PageAssets {
   std::vector<HashSource> global_hashes;
   std::map<std::string, std::vector<HashSource>> page_hashes;  // by page path
 };
+
+}  // namespace qh

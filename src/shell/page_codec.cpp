@@ -7,6 +7,8 @@
 
 #include "utils/c_handle.hpp"
 
+namespace qh {
+
 namespace {
 using BrotliDecoder = CHandle<BrotliDecoderState, BrotliDecoderDestroyInstance>;
 }  // namespace
@@ -54,3 +56,5 @@ std::string script_hash_source(std::span<const unsigned char> content) {
   source.push_back('\'');
   return source;
 }
+
+}  // namespace qh

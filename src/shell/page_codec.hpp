@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace qh {
+
 // How the page's files are stored in the program: Brotli-compressed at build time,
 // decompressed whole for each request.
 
@@ -18,3 +20,5 @@
 
 // The content-security hash source of a script: "'sha256-" + Base64(SHA-256(content)) + "'".
 [[nodiscard]] std::string script_hash_source(std::span<const unsigned char> content);
+
+}  // namespace qh

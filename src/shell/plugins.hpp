@@ -4,6 +4,8 @@
 
 #include "shell/app_builder.hpp"
 
+namespace qh {
+
 // The shell's three plugins, in the order the program adds them.
 
 // "plugin:opener": opens addresses that pass the link rule with the system's default
@@ -16,3 +18,5 @@
 
 // "plugin:fs": the file-system operations, limited to the family's path scope.
 [[nodiscard]] std::unique_ptr<Plugin> make_fs_plugin();
+
+}  // namespace qh

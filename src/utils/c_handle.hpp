@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace qh {
+
 // Releases a C library's handle with that library's own function. Stateless, so an owner
 // costs no more than the raw pointer.
 template <auto Free>
@@ -16,3 +18,5 @@ struct FreeWith {
 // `using ZipSource = CHandle<zip_source_t, zip_source_free>;`.
 template <class T, auto Free>
 using CHandle = std::unique_ptr<T, FreeWith<Free>>;
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace qh {
+
 namespace {
 
 template <class T>
@@ -23,3 +25,5 @@ std::uint64_t read_u64_or_zero(std::string_view digits) {
 std::uint32_t read_u32_or_zero(std::string_view digits) {
   return read_or_zero<std::uint32_t>(digits);
 }
+
+}  // namespace qh

@@ -15,6 +15,8 @@
 #include "utils/hex.hpp"
 #include "utils/text_join.hpp"
 
+namespace qh {
+
 namespace fs = std::filesystem;
 
 std::string os_error_text(const std::error_code& error) {
@@ -260,3 +262,5 @@ std::expected<FolderLock, std::error_code> lock_folder(const fs::path& folder,
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
+
+}  // namespace qh

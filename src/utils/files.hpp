@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace qh {
+
 // "{the system's message} (os error {code})", the form in which operating-system
 // failures reach the page.
 [[nodiscard]] std::string os_error_text(const std::error_code& error);
@@ -84,3 +86,5 @@ class FolderLock {
 // held then gives `std::errc::resource_unavailable_try_again`.
 [[nodiscard]] std::expected<FolderLock, std::error_code> lock_folder(
     const std::filesystem::path& folder, std::chrono::milliseconds patience);
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace qh {
+
 // The lower-case hexadecimal digits, by value.
 inline constexpr char hex_digits[] = "0123456789abcdef";
 
@@ -12,3 +14,5 @@ inline constexpr char hex_digits[] = "0123456789abcdef";
   if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
   return std::nullopt;
 }
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 
 #include "utils/text_join.hpp"
 
+namespace qh {
+
 namespace {
 std::string float_text(double number) {
   std::ostringstream out;
@@ -66,3 +68,5 @@ std::expected<std::uint8_t, std::string> read_json_u8(const Json& value) {
   }
   return std::unexpected(invalid_type_error(value, "u8"));
 }
+
+}  // namespace qh

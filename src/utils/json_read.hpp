@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace qh {
+
 // Parsed JSON keeps its members in document order, so that readers meet (and report)
 // members in the order the sender wrote them.
 using Json = nlohmann::ordered_json;
@@ -25,3 +27,5 @@ using Json = nlohmann::ordered_json;
     const Json& value);
 // An integer 0 to 255 written without fraction or exponent.
 [[nodiscard]] std::expected<std::uint8_t, std::string> read_json_u8(const Json& value);
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 
 #include "utils/hex.hpp"
 
+namespace qh {
+
 void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
   for (const char c : text) {
@@ -63,3 +65,5 @@ void append_json_unsigned(std::string& out, std::uint64_t value) {
   const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
   out.append(digits, result.ptr);
 }
+
+}  // namespace qh

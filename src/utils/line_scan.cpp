@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace qh {
+
 TextLine line_at(std::string_view text, std::size_t start) {
   const std::size_t line_end = text.find('\n', start);
   if (line_end == std::string_view::npos) {
@@ -35,3 +37,5 @@ std::optional<std::string_view> attribute_value(std::string_view line) {
   if (value.empty() || value == "null") return std::nullopt;
   return value;
 }
+
+}  // namespace qh

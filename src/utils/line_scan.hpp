@@ -6,6 +6,8 @@
 
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 // One line of a text, trimmed of Unicode white space at both ends, and the offset where the
 // next line starts (the text's size after the last line). Lines end at "\n"; a "\r" before
 // it goes with the trimming.
@@ -38,3 +40,5 @@ void for_each_trimmed_line(std::string_view text, Visit&& visit) {
 // The value of an attribute line: the text between its first and second ":" (or the line's
 // end), trimmed. Nothing when the line has no ":" or the value is empty or "null".
 [[nodiscard]] std::optional<std::string_view> attribute_value(std::string_view line);
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace qh {
+
 bool OrderedIdSet::add(std::string_view id) {
   if (seen_.contains(id)) return false;
   seen_.insert(ids_.emplace_back(id));
@@ -15,3 +17,5 @@ std::vector<std::string> OrderedIdSet::take() {
   ids_.clear();
   return ids;
 }
+
+}  // namespace qh

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace qh {
+
 // Ids in the order they were first added, each once. Whether an id is in takes one hash
 // look-up, so a list of 200,000 trucks is not searched again for every new id.
 class OrderedIdSet {
@@ -29,3 +31,5 @@ class OrderedIdSet {
   std::deque<std::string> ids_;
   std::unordered_set<std::string_view> seen_;
 };
+
+}  // namespace qh

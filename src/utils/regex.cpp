@@ -8,6 +8,8 @@
 
 #include "utils/c_handle.hpp"
 
+namespace qh {
+
 namespace {
 
 using CodePtr = CHandle<pcre2_code, pcre2_code_free>;
@@ -203,3 +205,5 @@ Regex fixed_regex(std::string_view pattern, RegexOptions options) {
   if (!regex) std::abort();
   return std::move(*regex);
 }
+
+}  // namespace qh

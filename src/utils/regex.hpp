@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qh {
+
 // A compiled PCRE2 pattern in UTF + UCP mode: "^" in "(?m)" mode matches after every "\n",
 // offsets are byte offsets. Subjects that are not valid UTF-8 are searched as well; invalid
 // sequences simply match nothing.
@@ -84,3 +86,5 @@ class Regex {
 // Compiles a pattern the program writes itself. Such patterns always compile; a failure is a
 // programming error and aborts.
 [[nodiscard]] Regex fixed_regex(std::string_view pattern, RegexOptions options = {});
+
+}  // namespace qh

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace qh {
+
 // Joins texts and integers into one string. GCC 12's library has no std::format; this covers
 // what the program's messages need.
 namespace text_join_detail {
@@ -25,3 +27,5 @@ template <class... Pieces>
   (text_join_detail::append_piece(out, pieces), ...);
   return out;
 }
+
+}  // namespace qh

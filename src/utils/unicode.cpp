@@ -8,6 +8,8 @@
 
 #include "utils/c_handle.hpp"
 
+namespace qh {
+
 bool is_valid_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto length = static_cast<std::int64_t>(bytes.size());
@@ -124,3 +126,5 @@ std::size_t control_character_length(std::string_view text, std::size_t at) {
   }
   return 0;
 }
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace qh {
+
 // True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 [[nodiscard]] bool is_valid_utf8(std::string_view bytes);
 
@@ -23,3 +25,5 @@
 // The length in bytes of the control character (Unicode's Cc: U+0000 to U+001F, U+007F,
 // U+0080 to U+009F) that starts at byte `at` of UTF-8 text, or 0 when none starts there.
 [[nodiscard]] std::size_t control_character_length(std::string_view text, std::size_t at);
+
+}  // namespace qh

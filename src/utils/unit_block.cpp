@@ -1,5 +1,7 @@
 #include "utils/unit_block.hpp"
 
+namespace qh {
+
 std::optional<std::string> extract_unit_block(std::string_view text, std::size_t start) {
   if (start >= text.size()) return std::nullopt;
   // Only the two ASCII braces matter; bytes of longer UTF-8 characters are never braces.
@@ -19,3 +21,5 @@ std::optional<std::string> extract_unit_block(std::string_view text, std::size_t
   }
   return std::nullopt;
 }
+
+}  // namespace qh

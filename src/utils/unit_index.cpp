@@ -6,6 +6,8 @@
 #include "utils/unicode.hpp"
 #include "utils/unit_block.hpp"
 
+namespace qh {
+
 namespace {
 
 constexpr std::string_view accessory_suffix = "_accessory";
@@ -113,3 +115,5 @@ std::optional<UnitHeader> UnitIndex::find(UnitKind kind, std::string_view id) co
   if (found == headers.end()) return std::nullopt;
   return found->second;
 }
+
+}  // namespace qh

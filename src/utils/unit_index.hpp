@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace qh {
+
 // The unit types that the vehicle scans look up by id. `accessory` stands for every type
 // made of lower-case ASCII letters and "_" that ends in "_accessory".
 enum class UnitKind { vehicle, trailer, trailer_def, accessory };
@@ -56,3 +58,5 @@ class UnitIndex final : public UnitLookup {
   // Keys are views of the ids in the text.
   std::array<std::unordered_map<std::string_view, UnitHeader>, 4> headers_;
 };
+
+}  // namespace qh

@@ -7,6 +7,8 @@
 #include "shell/embedded_page.hpp"
 #include "shell/page_codec.hpp"
 
+namespace qh {
+
 namespace {
 
 std::string text_of(const std::vector<unsigned char>& bytes) {
@@ -48,3 +50,5 @@ TEST(EmbeddedPage, EveryFileIsServedAndEveryScriptHasItsHashSource) {
 }
 
 }  // namespace
+
+}  // namespace qh

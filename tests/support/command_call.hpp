@@ -7,6 +7,8 @@
 
 #include "main/dispatch_command.hpp"
 
+namespace qh {
+
 // Runs one program command through the handler, as the bridge does, and expects exactly one
 // reply.
 inline CommandReply call_command(const std::string& command, const Json& arguments) {
@@ -25,3 +27,5 @@ inline CommandReply call_command(const std::string& command, const Json& argumen
 
 // An error reply's JSON: the text as a JSON string.
 inline std::string json_string(std::string_view text) { return Json(std::string(text)).dump(); }
+
+}  // namespace qh

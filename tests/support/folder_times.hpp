@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 
+namespace qh {
+
 // Sets a file's or folder's last-write time to a moment given in UTC seconds since 1970.
 inline void set_write_time(const std::filesystem::path& path, std::chrono::sys_seconds moment) {
   std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(moment));
@@ -30,3 +32,5 @@ inline bool set_write_time_seconds(const std::filesystem::path& path, std::int64
   return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ::stat(path.c_str(), &status) == 0 &&
          status.st_mtim.tv_sec == seconds;
 }
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+namespace qh {
+
 // True while some mapping of this process comes from the file at that path.
 inline bool is_mapped_in_process(const std::filesystem::path& file) {
   std::ifstream maps("/proc/self/maps");
@@ -13,3 +15,5 @@ inline bool is_mapped_in_process(const std::filesystem::path& file) {
   }
   return false;
 }
+
+}  // namespace qh

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+namespace qh {
+
 // A fresh folder below the system's temporary folder, removed again at the end of a test.
 class TempDir {
  public:
@@ -79,3 +81,5 @@ inline std::string read_text_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+}  // namespace qh

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace qh {
+
 // An archive as Python's zipfile module reads it: an independent reader for the archives
 // the program writes.
 struct ZipEntry {
@@ -81,3 +83,5 @@ print(json.dumps(out))
   }
   return listing;
 }
+
+}  // namespace qh

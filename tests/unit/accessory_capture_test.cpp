@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qh {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -63,3 +65,5 @@ TEST(AccessoryCapture, AccessoryIdsKeepEverything) {
 }
 
 }  // namespace
+
+}  // namespace qh

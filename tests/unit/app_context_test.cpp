@@ -7,6 +7,8 @@
 #include "main/context_thread.hpp"
 #include "shell/app_context.hpp"
 
+namespace qh {
+
 namespace {
 
 TEST(AppContext, CarriesTheIdentityTheMainWindowAndThePackage) {
@@ -58,3 +60,5 @@ TEST(AppContext, ABuilderThatStopsAbnormallyIsReportedToTheCaller) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -12,6 +12,8 @@
 #include "temp_home.hpp"
 #include "utils/files.hpp"
 
+namespace qh {
+
 namespace {
 
 struct Outcome {
@@ -155,3 +157,5 @@ TEST(DispatchCommand, RunningOutOfMemoryIsAnErrorReply) {
 #endif
 
 }  // namespace
+
+}  // namespace qh

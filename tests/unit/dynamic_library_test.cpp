@@ -4,6 +4,8 @@
 #include "process_maps.hpp"
 #include "save_decoder/sii_decoder.hpp"
 
+namespace qh {
+
 namespace {
 
 TEST(DynamicLibrary, LooksUpExportsAndUnloadsWhenDropped) {
@@ -34,3 +36,5 @@ TEST(DynamicLibrary, ReportsFilesThatDoNotLoad) {
 }
 
 }  // namespace
+
+}  // namespace qh

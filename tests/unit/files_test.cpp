@@ -12,6 +12,8 @@
 #include "temp_home.hpp"
 #include "utils/files.hpp"
 
+namespace qh {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,3 +184,5 @@ TEST(LockFolder, OneHolderAtATime) {
 }
 
 }  // namespace
+
+}  // namespace qh

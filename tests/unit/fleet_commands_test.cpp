@@ -4,6 +4,8 @@
 #include "main/dispatch_command.hpp"
 #include "temp_home.hpp"
 
+namespace qh {
+
 namespace {
 
 const std::string small_save =
@@ -127,3 +129,5 @@ TEST(FleetCommands, RealSaveListsTrucksWithAccessories) {
 }
 
 }  // namespace
+
+}  // namespace qh

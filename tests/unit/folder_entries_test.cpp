@@ -7,6 +7,8 @@
 #include "folder_times.hpp"
 #include "temp_home.hpp"
 
+namespace qh {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,3 +167,5 @@ TEST(FolderEntries, PlainFolderNames) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -3,6 +3,8 @@
 #include "editor/game_folder.hpp"
 #include "temp_home.hpp"
 
+namespace qh {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,3 +75,5 @@ TEST(FindGameDir, NoDefaultWithoutTheFolderOrTheDataHome) {
 }
 
 }  // namespace
+
+}  // namespace qh

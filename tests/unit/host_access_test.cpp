@@ -8,6 +8,8 @@
 #include "shell/app_context.hpp"
 #include "shell/link_rule.hpp"
 
+namespace qh {
+
 namespace {
 
 const AccessControl& granted() {
@@ -170,3 +172,5 @@ TEST(LinkRule, AddressesPassOnlyWithAKnownSchemeAndWordCharacters) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -7,6 +7,8 @@
 #include "resources/resources.hpp"
 #include "temp_home.hpp"
 
+namespace qh {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,3 +117,5 @@ TEST_F(ListingCommandsTest, RealSaveSlotIsNamedFromItsEncryptedInfo) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -8,6 +8,8 @@
 #include "temp_home.hpp"
 #include "zip_listing.hpp"
 
+namespace qh {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -156,3 +158,5 @@ TEST(ModArchive, DosDateTime) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -7,6 +7,8 @@
 #include "temp_home.hpp"
 #include "zip_listing.hpp"
 
+namespace qh {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -270,3 +272,5 @@ TEST(PackCommandNames, ModIconsAreJpegsOf276By162) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include "mod_generator/package_texts.hpp"
 
+namespace qh {
+
 namespace {
 
 TEST(PackageTexts, PackageNameDropsTheFirstFiveDigits) {
@@ -88,3 +90,5 @@ TEST(PackageTexts, DescriptionInEachLanguage) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -6,6 +6,8 @@
 #include "shell/asset_provider.hpp"
 #include "shell/page_codec.hpp"
 
+namespace qh {
+
 namespace {
 
 std::span<const unsigned char> bytes_of(std::string_view text) {
@@ -143,3 +145,5 @@ TEST(PageAssets, ContentHashesAreTheGlobalOnesThenThePagesOwn) {
 }
 
 }  // namespace
+
+}  // namespace qh

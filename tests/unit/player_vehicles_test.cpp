@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qh {
+
 namespace {
 
 struct Case {
@@ -61,3 +63,5 @@ TEST(PlayerVehicles, ScanCases) {
 }
 
 }  // namespace
+
+}  // namespace qh

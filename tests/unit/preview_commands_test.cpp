@@ -4,6 +4,8 @@
 #include "main/dispatch_command.hpp"
 #include "temp_home.hpp"
 
+namespace qh {
+
 namespace {
 
 const std::string save_text =
@@ -104,3 +106,5 @@ TEST_F(PreviewCommands, ErrorTexts) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -5,6 +5,8 @@
 #include "folder_times.hpp"
 #include "temp_home.hpp"
 
+namespace qh {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,3 +68,5 @@ TEST_F(ListProfilesTest, MissingFoldersGiveNothingAnEmptyFolderNoEntries) {
 }
 
 }  // namespace
+
+}  // namespace qh

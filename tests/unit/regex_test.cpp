@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qh {
+
 namespace {
 
 TEST(Regex, ClassesHaveTheirUnicodeMeaning) {
@@ -126,3 +128,5 @@ TEST(Regex, ForEachMatchAndReplaceAll) {
 }
 
 }  // namespace
+
+}  // namespace qh

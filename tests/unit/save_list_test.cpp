@@ -6,6 +6,8 @@
 #include "folder_times.hpp"
 #include "temp_home.hpp"
 
+namespace qh {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -159,3 +161,5 @@ TEST_F(ListSavesTest, MissingSaveFolderGivesNothing) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -8,6 +8,8 @@
 #include "commands/settings/settings_commands.hpp"
 #include "temp_home.hpp"
 
+namespace qh {
+
 namespace {
 
 const std::string defaults_json =
@@ -163,3 +165,5 @@ TEST(SaveSettings, AFailedWriteKeepsThePreviousFile) {
 }
 
 }  // namespace
+
+}  // namespace qh

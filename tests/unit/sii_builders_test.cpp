@@ -3,6 +3,8 @@
 #include "mod_generator/sii_builders.hpp"
 #include "mod_generator/siphash.hpp"
 
+namespace qh {
+
 namespace {
 
 const std::string mirror_block =
@@ -186,3 +188,5 @@ TEST(SiiBuilders, TrailerDefinitionLineFilter) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -8,6 +8,8 @@
 #include "save_decoder/sii_decoder.hpp"
 #include "temp_home.hpp"
 
+namespace qh {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,3 +180,5 @@ TEST(DecodeSiiFile, CarriedLibraryDecodesTextAndEncryptedInfo) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 #include "utils/line_scan.hpp"
 #include "utils/unit_block.hpp"
 
+namespace qh {
+
 namespace {
 
 std::vector<std::string> lines_of(std::string_view text) {
@@ -67,3 +69,5 @@ TEST(UnitBlock, CutsThroughTheClosingBrace) {
 }
 
 }  // namespace
+
+}  // namespace qh

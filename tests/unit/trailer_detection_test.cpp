@@ -4,6 +4,8 @@
 
 #include "detector/fleet_scan.hpp"
 
+namespace qh {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -159,3 +161,5 @@ TEST(FleetScan, JoinsBothScans) {
 }
 
 }  // namespace
+
+}  // namespace qh

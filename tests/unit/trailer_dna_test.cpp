@@ -3,6 +3,8 @@
 #include "dna/accessory_capture.hpp"
 #include "dna/dna_capture.hpp"
 
+namespace qh {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -123,3 +125,5 @@ TEST(TrailerDna, NothingWithoutMainAccessories) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -6,6 +6,8 @@
 #include "temp_home.hpp"
 #include "zip_listing.hpp"
 
+namespace qh {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -181,3 +183,5 @@ TEST(TrailerMod, RefusesModNamesThatLeaveTheModFolder) {
 }
 
 }  // namespace
+
+}  // namespace qh

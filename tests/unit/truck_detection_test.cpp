@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qh {
+
 namespace {
 
 using Ids = std::vector<std::string>;
@@ -134,3 +136,5 @@ TEST(TruckDetection, BrandAndModelFromTheFirstTruckDataPath) {
 }
 
 }  // namespace
+
+}  // namespace qh

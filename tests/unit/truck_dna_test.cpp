@@ -3,6 +3,8 @@
 #include "dna/accessory_capture.hpp"
 #include "dna/dna_capture.hpp"
 
+namespace qh {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -84,3 +86,5 @@ TEST(TruckDna, NothingWithoutVehicleOrAccessories) {
 }
 
 }  // namespace
+
+}  // namespace qh

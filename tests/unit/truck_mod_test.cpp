@@ -11,6 +11,8 @@
 #include "utils/files.hpp"
 #include "zip_listing.hpp"
 
+namespace qh {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -157,8 +159,8 @@ TEST(TruckMod, DefaultsWithoutIconAndAStaleTemporaryFolder) {
   const fs::path archive = dir.path() / "quill.scs";
   write_text_file(dir.path() / "temp_mod/left/over.sii", "from a failed run");
 
-  const auto result =
-      generate_truck_mod(VehiclePreview{}, " \u00a0\u3000", "", archive, std::nullopt, "en", "ETS2");
+  const auto result = generate_truck_mod(VehiclePreview{}, " \u00a0\u3000", "", archive,
+                                         std::nullopt, "en", "ETS2");
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->accessories_count, 0u);
   ASSERT_EQ(result->logs.size(), 10u);  // no icon line, one cleaning line
@@ -298,3 +300,5 @@ TEST(TruckMod, OutputPathReplacesBytesThatAreNotUtf8) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qh {
+
 namespace {
 
 TEST(Unicode, TrimsUnicodeWhiteSpaceAtBothEnds) {
@@ -32,3 +34,5 @@ TEST(Unicode, FullCaseMapping) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 
 #include <random>
 
+namespace qh {
+
 namespace {
 
 constexpr UnitKind all_kinds[] = {UnitKind::vehicle, UnitKind::trailer, UnitKind::trailer_def,
@@ -78,3 +80,5 @@ TEST(UnitIndex, HeaderRules) {
 }
 
 }  // namespace
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 #include "detector/fleet_scan.hpp"
 #include "detector/truck_detection.hpp"
 
+namespace qh {
+
 std::expected<FleetResponse, std::string> get_fleet(const AppHandle& app, std::string_view game,
                                                     std::string_view profile_id,
                                                     std::string_view save_id,
@@ -20,3 +22,5 @@ std::expected<TruckListResponse, std::string> get_truck_list(
   if (!save) return std::unexpected(save.error());
   return detect_trucks(save->text);
 }
+
+}  // namespace qh

@@ -3,6 +3,8 @@
 #include "editor/profile_list.hpp"
 #include "editor/save_list.hpp"
 
+namespace qh {
+
 std::expected<std::vector<ListEntry>, std::string> get_profiles(
     const std::string& game, const std::optional<std::string>& custom_path) {
   auto profiles = list_profiles(game, custom_path);
@@ -17,3 +19,5 @@ std::expected<std::vector<ListEntry>, std::string> get_saves(
   if (!saves) return std::unexpected(std::string("No se pudieron listar las partidas"));
   return std::move(*saves);
 }
+
+}  // namespace qh

@@ -8,6 +8,8 @@
 #include "editor/list_entry.hpp"
 #include "platform/app_handle.hpp"
 
+namespace qh {
+
 // The game's profiles, or "No se pudieron listar los perfiles".
 [[nodiscard]] std::expected<std::vector<ListEntry>, std::string> get_profiles(
     const std::string& game, const std::optional<std::string>& custom_path);
@@ -16,3 +18,5 @@
 [[nodiscard]] std::expected<std::vector<ListEntry>, std::string> get_saves(
     const AppHandle& app, const std::string& game, const std::string& profile_id,
     const std::optional<std::string>& custom_path);
+
+}  // namespace qh

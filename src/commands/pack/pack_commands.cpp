@@ -12,6 +12,8 @@
 #include "utils/files.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,3 +74,5 @@ std::expected<PackResult, std::string> pack_trailer(
       [&](std::string_view text) { return capture_trailer_dna(text, trailer_id); },
       generate_trailer_mod);
 }
+
+}  // namespace qh

@@ -9,6 +9,8 @@
 #include "mod_generator/pack_result.hpp"
 #include "platform/app_handle.hpp"
 
+namespace qh {
+
 // Captures the truck again from the save and packs it into "<game folder>/mod/<name>.scs".
 [[nodiscard]] std::expected<PackResult, std::string> pack_truck(
     const AppHandle& app, std::string_view game, std::string_view profile_id,
@@ -25,3 +27,5 @@
 
 // The archive's file name: the mod name with blanks as "_", lower-cased, and ".scs".
 [[nodiscard]] std::string archive_file_name(std::string_view mod_name);
+
+}  // namespace qh

@@ -3,6 +3,8 @@
 #include "commands/save_loading/load_save_text.hpp"
 #include "dna/dna_capture.hpp"
 
+namespace qh {
+
 std::expected<VehiclePreview, std::string> get_truck_preview(
     const AppHandle& app, std::string_view game, std::string_view profile_id,
     std::string_view save_id, std::string_view truck_id,
@@ -24,3 +26,5 @@ std::expected<VehiclePreview, std::string> get_trailer_preview(
   if (!preview) return std::unexpected("No se pudo obtener el ADN del trailer");
   return std::move(*preview);
 }
+
+}  // namespace qh

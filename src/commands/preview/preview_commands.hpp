@@ -9,6 +9,8 @@
 #include "dna/vehicle_preview.hpp"
 #include "platform/app_handle.hpp"
 
+namespace qh {
+
 // One truck's captured DNA from a save slot.
 [[nodiscard]] std::expected<VehiclePreview, std::string> get_truck_preview(
     const AppHandle& app, std::string_view game, std::string_view profile_id,
@@ -20,3 +22,5 @@
     const AppHandle& app, std::string_view game, std::string_view profile_id,
     std::string_view save_id, std::string_view trailer_id,
     const std::optional<std::string>& custom_path);
+
+}  // namespace qh

@@ -4,6 +4,8 @@
 #include "editor/game_folder.hpp"
 #include "save_decoder/decode_sii_file.hpp"
 
+namespace qh {
+
 std::expected<LoadedSave, std::string> load_save_text(
     const AppHandle& app, std::string_view game, std::string_view profile_id,
     std::string_view save_id, const std::optional<std::string>& custom_path) {
@@ -19,3 +21,5 @@ std::expected<LoadedSave, std::string> load_save_text(
   if (!text) return std::unexpected(decode_error);
   return LoadedSave{.game_dir = std::move(*game_dir), .text = std::move(*text)};
 }
+
+}  // namespace qh

@@ -8,6 +8,8 @@
 
 #include "platform/app_handle.hpp"
 
+namespace qh {
+
 // A slot's decoded "game.sii" and the game folder it was found in.
 struct LoadedSave {
   std::filesystem::path game_dir;
@@ -18,3 +20,5 @@ struct LoadedSave {
 [[nodiscard]] std::expected<LoadedSave, std::string> load_save_text(
     const AppHandle& app, std::string_view game, std::string_view profile_id,
     std::string_view save_id, const std::optional<std::string>& custom_path);
+
+}  // namespace qh

@@ -5,6 +5,8 @@
 #include "utils/json_text.hpp"
 #include "utils/text_join.hpp"
 
+namespace qh {
+
 namespace {
 
 constexpr std::array<std::string_view, 5> field_names = {"ats_path", "ets2_path", "language",
@@ -149,3 +151,5 @@ void serialize_app_settings(const AppSettings& settings, std::string& out) {
   }
   out.push_back('}');
 }
+
+}  // namespace qh

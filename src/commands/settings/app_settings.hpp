@@ -8,6 +8,8 @@
 
 #include "utils/json_read.hpp"
 
+namespace qh {
+
 // The page's settings record, kept in "settings.json". Field order is the JSON key order
 // and the order of the array form.
 struct AppSettings {
@@ -31,3 +33,5 @@ struct AppSettings {
     const Json& value);
 // Appends the record as compact JSON with all five keys.
 void serialize_app_settings(const AppSettings& settings, std::string& out);
+
+}  // namespace qh

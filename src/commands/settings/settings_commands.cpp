@@ -4,6 +4,8 @@
 #include "utils/files.hpp"
 #include "utils/unicode.hpp"
 
+namespace qh {
+
 namespace {
 constexpr const char* settings_file_name = "settings.json";
 }
@@ -32,3 +34,5 @@ std::expected<void, std::string> save_settings(const AppHandle& app, const AppSe
   }
   return {};
 }
+
+}  // namespace qh

@@ -14,6 +14,8 @@
 #include "generated_source.hpp"
 #include "shell/page_codec.hpp"
 
+namespace qh {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,7 +26,7 @@ bool is_script(const fs::path& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int embed_page(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: embed_page PAGE_DIR OUTPUT\n";
     return 1;
@@ -71,12 +73,16 @@ int main(int argc, char** argv) {
 
   const std::string code =
       "// Generated from the built page by embed_page; do not edit.\n"
-      "#include \"shell/embedded_page.hpp\"\n\n" +
+      "#include \"shell/embedded_page.hpp\"\n\nnamespace qh {\n\n" +
       data + "PageAssets embedded_page_assets() {\n  PageAssets page;\n" + table + hashes +
-      "  return page;\n}\n";
+      "  return page;\n}\n\n}  // namespace qh\n";
   if (!write_source_file(argv[2], code)) {
     std::cerr << "embed_page: cannot write " << argv[2] << '\n';
     return 1;
   }
   return 0;
 }
+
+}  // namespace qh
+
+int main(int argc, char** argv) { return qh::embed_page(argc, argv); }

@@ -20,6 +20,8 @@
 #include "generated_source.hpp"
 #include "shell/glib_handles.hpp"
 
+namespace qh {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -192,7 +194,7 @@ std::string access_code(const Json& grant_config, const Json& permissions) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int generate_context(int argc, char** argv) {
   if (argc != 6) {
     std::cerr << "usage: generate_context APP_JSON GRANT_JSON PERMISSIONS_JSON ICON_ROOT OUTPUT\n";
     return 1;
@@ -204,9 +206,9 @@ int main(int argc, char** argv) {
     const std::string icon_path =
         std::string(argv[4]) + "/" + text_member(app.at("bundle"), "windowIcon");
     std::string code = "// Generated from config/ by generate_context; do not edit.\n";
-    code += "#include \"shell/app_context_data.hpp\"\n\n";
+    code += "#include \"shell/app_context_data.hpp\"\n\nnamespace qh {\n\n";
     code += configuration_code(app) + package_code(app) + icon_code(icon_path) +
-            access_code(grant, permissions);
+            access_code(grant, permissions) + "\n}  // namespace qh\n";
     if (!write_source_file(argv[5], code)) throw Failure(std::string("cannot write ") + argv[5]);
   } catch (const std::exception& error) {
     std::cerr << "generate_context: " << error.what() << '\n';
@@ -214,3 +216,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace qh
+
+int main(int argc, char** argv) { return qh::generate_context(argc, argv); }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace qh {
+
 // Helpers shared by the build tools that write C++ sources.
 
 // A C++ string literal holding exactly these bytes; everything but printable ASCII is
@@ -43,3 +45,5 @@ inline std::string cpp_byte_list(std::span<const unsigned char> bytes) {
 
 // Replaces the file at `path` with `text`; false when it cannot be written.
 bool write_source_file(const std::string& path, const std::string& text);
+
+}  // namespace qh
