@@ -14,7 +14,7 @@ std::optional<std::vector<ListEntry>> list_profiles(std::string_view game,
   const auto profiles = *game_dir / "profiles";
   if (!metadata_readable(profiles)) return std::nullopt;
   auto entries = list_folder_entries(profiles);
-  for (auto& [entry, folder] : entries) {
+  for (auto& [entry, folder, write_time] : entries) {
     if (auto name = decode_hex_text(entry.id); name && is_valid_utf8(*name)) {
       entry.name = std::move(*name);
     }

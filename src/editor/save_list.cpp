@@ -63,7 +63,7 @@ std::optional<std::vector<ListEntry>> list_saves(const AppHandle& app, std::stri
   const auto saves = *game_dir / "profiles" / profile_id / "save";
   if (!metadata_readable(saves)) return std::nullopt;
   auto entries = list_folder_entries(saves);
-  for (auto& [entry, folder] : entries) {
+  for (auto& [entry, folder, write_time] : entries) {
     const auto info = folder / "info.sii";
     if (!metadata_readable(info)) continue;
     const auto text = decode_sii_file(app, info);

@@ -32,9 +32,10 @@ TEST(FolderEntries, ListsOnlyFoldersLinksFollowed) {
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<std::string>{"", "elsewhere", "linked", "slot"}));
 
-  for (const auto& [entry, folder] : list_folder_entries(dir.path())) {
+  for (const auto& [entry, folder, write_time] : list_folder_entries(dir.path())) {
     EXPECT_EQ(entry.name, entry.id);
     EXPECT_EQ(folder.parent_path(), dir.path());
+    EXPECT_TRUE(write_time.has_value());
   }
   EXPECT_TRUE(list_folder_entries(dir.path() / "file.sii").empty());
   EXPECT_TRUE(list_folder_entries(dir.path() / "missing").empty());
@@ -60,11 +61,12 @@ TEST(FolderEntries, TimeIsLocalTimeWithDaylightSaving) {
     SCOPED_TRACE(zone);
     const ScopedEnv time_zone("TZ", zone);
     set_write_time(folder, moment);
-    EXPECT_EQ(folder_time_text(folder), text);
+    EXPECT_EQ(folder_time_text(folder_write_time(folder)), text);
     ASSERT_EQ(list_folder_entries(dir.path()).size(), 1u);
     EXPECT_EQ(list_folder_entries(dir.path())[0].entry.time, text);
   }
-  EXPECT_EQ(folder_time_text(dir.path() / "missing"), "Desconocido");
+  EXPECT_EQ(folder_write_time(dir.path() / "missing"), std::nullopt);
+  EXPECT_EQ(folder_time_text(std::nullopt), "Desconocido");
 }
 
 TEST(FolderEntries, SortPutsNewestFirstAndUnreadableLast) {
@@ -75,7 +77,9 @@ TEST(FolderEntries, SortPutsNewestFirstAndUnreadableLast) {
       fs::create_directories(folder);
       set_write_time(folder, *moment);
     }
-    return FolderEntry{.entry = {.id = name, .name = name, .time = ""}, .folder = folder};
+    return FolderEntry{.entry = {.id = name, .name = name, .time = ""},
+                       .folder = folder,
+                       .write_time = folder_write_time(folder)};
   };
   const auto early = utc_time(2024, 1, 1, 0, 0);
   const auto late = utc_time(2024, 6, 1, 0, 0);
@@ -89,9 +93,11 @@ TEST(FolderEntries, SortPutsNewestFirstAndUnreadableLast) {
             (std::vector<std::string>{"latest", "tie-1", "tie-2", "early", "gone-1", "gone-2"}));
 
   // The file system's resolution counts, not the minute shown.
-  std::vector<FolderEntry> close = {make("a", late), make("b", late)};
+  make("a", late);
+  fs::create_directories(dir.path() / "b");
   fs::last_write_time(dir.path() / "b",
                       fs::last_write_time(dir.path() / "a") + std::chrono::nanoseconds(1000));
+  std::vector<FolderEntry> close = {make("a", std::nullopt), make("b", std::nullopt)};
   sort_by_folder_time(close);
   EXPECT_EQ(ids_of(close), (std::vector<std::string>{"b", "a"}));
 }
@@ -111,29 +117,26 @@ TEST(FolderEntries, TimesAtTheFileSystemsFullRange) {
       {"far-future", 10413792000, "2300-01-01 00:00"},
       {"today", 1797379200, "2026-12-16 00:00"},
   };
-  std::vector<FolderEntry> entries;
   for (const auto& [name, seconds, text] : cases) {
     fs::create_directories(dir.path() / name);
     if (!set_write_time_seconds(dir.path() / name, seconds)) {
       GTEST_SKIP() << "the temporary folder's file system cannot hold " << text;
     }
-    EXPECT_EQ(folder_time_text(dir.path() / name), text);
-    entries.push_back(
-        {.entry = {.id = name, .name = name, .time = ""}, .folder = dir.path() / name});
+  }
+  auto entries = list_folder_entries(dir.path());
+  for (const auto& [name, seconds, text] : cases) {
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const FolderEntry& e) { return e.entry.id == name; });
+    ASSERT_NE(entry, entries.end());
+    EXPECT_EQ(entry->entry.time, text);
   }
   sort_by_folder_time(entries);
   EXPECT_EQ(ids_of(entries), (std::vector<std::string>{"far-future", "today", "windows-zero"}));
 }
 
-TEST(FolderEntries, SortHoldsWhileTheTimesChange) {
+TEST(FolderEntries, ListingHoldsWhileTheTimesChange) {
   const TempDir dir;
-  std::vector<FolderEntry> entries;
-  for (int i = 0; i < 300; ++i) {
-    const auto name = std::to_string(i);
-    fs::create_directories(dir.path() / name);
-    entries.push_back(
-        {.entry = {.id = name, .name = name, .time = ""}, .folder = dir.path() / name});
-  }
+  for (int i = 0; i < 300; ++i) fs::create_directories(dir.path() / std::to_string(i));
   // Another process touching the folders meanwhile, as the game does while it saves.
   std::atomic<bool> done{false};
   std::thread toucher([&] {
@@ -145,15 +148,17 @@ TEST(FolderEntries, SortHoldsWhileTheTimesChange) {
     }
   });
   for (int round = 0; round < 30; ++round) {
+    auto entries = list_folder_entries(dir.path());
     sort_by_folder_time(entries);
     ASSERT_EQ(entries.size(), 300u);
+    // The order and the times shown come from one reading of each folder.
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      ASSERT_GE(entries[i - 1].write_time, entries[i].write_time);
+      ASSERT_EQ(entries[i].entry.time, folder_time_text(entries[i].write_time));
+    }
   }
   done = true;
   toucher.join();
-  auto ids = ids_of(entries);
-  std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
-  EXPECT_EQ(ids.size(), 300u);
 }
 
 TEST(FolderEntries, PlainFolderNames) {
