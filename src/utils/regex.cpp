@@ -23,40 +23,39 @@ bool is_ascii_punctuation(unsigned char c) {
          (c >= '{' && c <= '~');
 }
 
-// The program's class escapes spelled as Unicode properties.
-constexpr std::string_view space_class = R"(\p{White_Space})";
-constexpr std::string_view non_space_class = R"(\P{White_Space})";
-constexpr std::string_view digit_class = R"(\p{Nd})";
-constexpr std::string_view non_digit_class = R"(\P{Nd})";
+// The program's class escapes spelled as Unicode properties. Those of one property read the
+// same inside brackets and out.
+struct PropertyClass {
+  char letter;
+  std::string_view spelling;
+};
+constexpr PropertyClass property_classes[] = {
+    {'s', R"(\p{White_Space})"},
+    {'S', R"(\P{White_Space})"},
+    {'d', R"(\p{Nd})"},
+    {'D', R"(\P{Nd})"},
+};
 constexpr std::string_view word_members = R"(\p{Alphabetic}\p{M}\p{Nd}\p{Pc}\p{Join_Control})";
 
 // Appends the spelling of the class escape "\<letter>"; false when the letter names no such
 // class. Not for "\W" inside brackets, which has no spelling.
 bool append_class_spelling(std::string& out, char letter, bool in_brackets) {
-  switch (letter) {
-    case 's':
-      out.append(space_class);
-      return true;
-    case 'S':
-      out.append(non_space_class);
-      return true;
-    case 'd':
-      out.append(digit_class);
-      return true;
-    case 'D':
-      out.append(non_digit_class);
-      return true;
-    case 'w':
-      if (!in_brackets) out.push_back('[');
-      out.append(word_members);
-      if (!in_brackets) out.push_back(']');
-      return true;
-    case 'W':
-      out.append("[^").append(word_members).push_back(']');
-      return true;
-    default:
-      return false;
+  for (const auto& [class_letter, spelling] : property_classes) {
+    if (letter != class_letter) continue;
+    out.append(spelling);
+    return true;
   }
+  if (letter == 'w') {
+    if (!in_brackets) out.push_back('[');
+    out.append(word_members);
+    if (!in_brackets) out.push_back(']');
+    return true;
+  }
+  if (letter == 'W') {
+    out.append("[^").append(word_members).push_back(']');
+    return true;
+  }
+  return false;
 }
 
 // The pattern with its class escapes spelled as properties; nothing for "\W" inside brackets.
