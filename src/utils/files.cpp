@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "utils/hex.hpp"
+#include "utils/staged_file.hpp"
 #include "utils/text_join.hpp"
 
 namespace qh {
@@ -41,12 +41,11 @@ FileDescriptor::~FileDescriptor() {
 
 int FileDescriptor::release() { return std::exchange(fd_, -1); }
 
-namespace {
-
-// In the system's category, like the errors of the calls themselves.
 std::error_code error_of(std::errc error) {
   return {static_cast<int>(error), std::system_category()};
 }
+
+namespace {
 
 // Saves run to tens of megabytes; first-touch page faults of such a buffer cost more than the
 // read itself, so large buffers ask for transparent huge pages.
@@ -95,8 +94,6 @@ std::expected<std::string, std::error_code> read_whole_file(const fs::path& path
   return content;
 }
 
-namespace {
-
 std::expected<void, std::error_code> write_all(int fd, std::string_view content) {
   std::size_t written = 0;
   while (written < content.size()) {
@@ -109,8 +106,6 @@ std::expected<void, std::error_code> write_all(int fd, std::string_view content)
   }
   return {};
 }
-
-}  // namespace
 
 std::expected<void, std::error_code> write_whole_file(const fs::path& path,
                                                       std::string_view content) {
@@ -139,72 +134,6 @@ std::expected<fs::path, std::error_code> follow_links(fs::path path) {
   return std::unexpected(error_of(std::errc::too_many_symbolic_link_levels));
 }
 
-// The name under which a write stages its content before the rename: one fixed name per
-// target, so that a killed write's leftover is found and removed by the next write, and short,
-// so that every name the file system accepts for the target works.
-std::string staging_name(std::string_view target_name) {
-  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a, stable across builds
-  for (const char c : target_name) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-  }
-  std::string name = ".qh-";
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(hex_digits[(hash >> shift) & 0xf]);
-  name += ".tmp";
-  return name;
-}
-
-// Writes the content into `file`, gives it the mode of the file it replaces and makes it
-// durable.
-std::expected<void, std::error_code> fill(int file, std::string_view content,
-                                          std::optional<mode_t> mode) {
-  if (auto written = write_all(file, content); !written) return written;
-  if (mode && ::fchmod(file, *mode) != 0) return std::unexpected(last_error());
-  if (::fsync(file) != 0) return std::unexpected(last_error());
-  return {};
-}
-
-// Gives the unnamed file `file` the name `name` in `folder`. A leftover of that name comes
-// from a write that was killed between naming and renaming: it is removed first.
-std::expected<void, std::error_code> name_unnamed_file(int file, int folder,
-                                                       const std::string& name) {
-  const std::string self = join_text("/proc/self/fd/", file);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    // AT_EMPTY_PATH needs a capability that ordinary users lack; /proc serves them.
-    if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return {};
-    if (errno != EEXIST &&
-        ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return {};
-    }
-    if (errno != EEXIST) break;
-    ::unlinkat(folder, name.c_str(), 0);
-  }
-  return std::unexpected(last_error());
-}
-
-// A file in `folder` that holds the content under the staging name, or the error.
-std::expected<void, std::error_code> stage(int folder, const std::string& name,
-                                           std::string_view content, std::optional<mode_t> mode) {
-  // A new file gets 0644 less the umask, as any file the program creates.
-  FileDescriptor unnamed(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
-  if (unnamed.valid()) {
-    if (auto filled = fill(unnamed.get(), content, mode); !filled) return filled;
-    return name_unnamed_file(unnamed.get(), folder, name);
-  }
-  // File systems without unnamed files: the staging name from the start.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    return std::unexpected(last_error());
-  }
-  ::unlinkat(folder, name.c_str(), 0);
-  FileDescriptor named(
-      ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!named.valid()) return std::unexpected(last_error());
-  if (auto filled = fill(named.get(), content, mode); !filled) {
-    ::unlinkat(folder, name.c_str(), 0);
-    return filled;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::expected<void, std::error_code> write_file_replacing(const fs::path& path,
@@ -222,11 +151,13 @@ std::expected<void, std::error_code> write_file_replacing(const fs::path& path,
   if (::fstatat(folder.get(), name.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode)) {
     mode = existing.st_mode & 07777;
   }
-  const std::string staged = staging_name(name);
-  if (auto written = stage(folder.get(), staged, content, mode); !written) return written;
-  if (::renameat(folder.get(), staged.c_str(), folder.get(), name.c_str()) != 0) {
+  remove_abandoned_staged_files(folder.get(), name);
+  const auto staged = stage_content(folder.get(), name, content, mode);
+  if (!staged) return std::unexpected(staged.error());
+  // The staged file stays locked until it is renamed, so no other writer removes it.
+  if (::renameat(folder.get(), staged->name.c_str(), folder.get(), name.c_str()) != 0) {
     const auto error = last_error();
-    ::unlinkat(folder.get(), staged.c_str(), 0);
+    ::unlinkat(folder.get(), staged->name.c_str(), 0);
     return std::unexpected(error);
   }
   return {};

@@ -17,6 +17,9 @@ namespace qh {
 // The error of the last failed system call (errno).
 [[nodiscard]] std::error_code last_error();
 
+// The error in the system's category, like those of the calls themselves.
+[[nodiscard]] std::error_code error_of(std::errc error);
+
 // True when the path holds a NUL character: the system calls take paths as C strings and
 // would use only the part before it.
 [[nodiscard]] bool holds_nul(const std::filesystem::path& path);
@@ -49,14 +52,19 @@ inline constexpr std::uintmax_t largest_readable_file = 0xFFFF'FFFFu;
 [[nodiscard]] std::expected<std::string, std::error_code> read_whole_file(
     const std::filesystem::path& path);
 
+// Writes the whole content to the open file, however many writes that takes.
+[[nodiscard]] std::expected<void, std::error_code> write_all(int fd, std::string_view content);
+
 // Creates the file, or truncates an existing one, and writes the content in place.
 [[nodiscard]] std::expected<void, std::error_code> write_whole_file(
     const std::filesystem::path& path, std::string_view content);
 
 // Replaces the file's content atomically: the content goes into an unnamed file in the
-// target's folder, which is given a name and renamed over the target, so the target is
-// always either its old content or the complete new one. A write killed before its rename
-// leaves at most that one name behind, which the next write of the target removes.
+// target's folder, which is given a staging name of its own and renamed over the target, so
+// the target is always either its old content or the complete new one, and a write that
+// reports success has landed whole. Writers of one target at the same time do not disturb
+// one another; the last rename wins. A write killed before its rename leaves at most its one
+// staged file behind, which the next write of the target removes (utils/staged_file.hpp).
 // A target that is a symbolic link is written through to the file it names; an existing
 // target keeps its permission bits.
 [[nodiscard]] std::expected<void, std::error_code> write_file_replacing(

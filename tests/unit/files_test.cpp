@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "temp_home.hpp"
 #include "utils/files.hpp"
+#include "utils/staged_file.hpp"
 
 namespace qh {
 
@@ -133,6 +135,106 @@ TEST(WriteFileReplacing, KilledWritesLeaveNoLastingTemporary) {
   ASSERT_TRUE(write_file_replacing(target, "last").has_value());
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"mod.scs"});
   EXPECT_EQ(read_text_file(target), "last");
+}
+
+TEST(WriteFileReplacing, ConcurrentWritersOfOneTargetAllSucceed) {
+  const TempDir dir;
+  const fs::path target = dir.path() / "settings.json";
+  constexpr int writers = 8;
+  constexpr int writes_each = 40;
+  const auto content_of = [](int writer) { return std::string(3000 + writer, 'a' + writer); };
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < writers; ++writer) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string content = content_of(writer);
+      for (int write = 0; write < writes_each; ++write) {
+        if (!write_file_replacing(target, content)) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+  }
+  const std::string landed = read_text_file(target);
+  ASSERT_FALSE(landed.empty());
+  EXPECT_EQ(landed, content_of(landed.front() - 'a'));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
+}
+
+// A process other than this one holding the lock of a file, as a live writer holds that of
+// its staged file; it lets go when it is killed.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& file) {
+    int ready[2];
+    if (::pipe(ready) != 0) std::abort();
+    pid_ = ::fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (held < 0 || ::flock(held, LOCK_EX) != 0) ::_exit(1);
+      (void)::write(ready[1], "1", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    locked_ = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  ~LockHolder() { let_go(); }
+
+  bool locked() const { return locked_; }
+  void let_go() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+TEST(WriteFileReplacing, RemovesOnlyStagedFilesThatNoWriterHolds) {
+  const TempDir dir;
+  const std::string prefix = staging_prefix("settings.json");
+  const std::string killed_writers = prefix + "0123456789abcdef.tmp";
+  const std::string live_writers = prefix + "fedcba9876543210.tmp";
+  // Names of other forms, other targets' staged files among them, are never touched.
+  const std::vector<std::string> others = {
+      prefix.substr(0, prefix.size() - 1) + ".tmp",
+      prefix + "0123456789ABCDEF.tmp",
+      prefix + "0123456789abcde.tmp",
+      prefix + "0123456789abcdef.tmp.bak",
+      staging_prefix("other.json") + "0123456789abcdef.tmp",
+      "notes.txt",
+  };
+  for (const auto& name : others) write_text_file(dir.path() / name, "kept");
+  write_text_file(dir.path() / killed_writers, "half");
+  write_text_file(dir.path() / live_writers, "half");
+  LockHolder live_writer(dir.path() / live_writers);
+  ASSERT_TRUE(live_writer.locked());
+
+  ASSERT_TRUE(write_file_replacing(dir.path() / "settings.json", "new").has_value());
+  EXPECT_EQ(read_text_file(dir.path() / "settings.json"), "new");
+  EXPECT_FALSE(fs::exists(dir.path() / killed_writers));
+  EXPECT_EQ(read_text_file(dir.path() / live_writers), "half");
+  for (const auto& name : others) EXPECT_EQ(read_text_file(dir.path() / name), "kept") << name;
+
+  // Once its writer has died, its file is a leftover like any other.
+  live_writer.let_go();
+  ASSERT_TRUE(write_file_replacing(dir.path() / "settings.json", "newer").has_value());
+  EXPECT_FALSE(fs::exists(dir.path() / live_writers));
+  EXPECT_EQ(names_in(dir.path()).size(), others.size() + 1);
 }
 
 TEST(EnsureFolder, CreatesMissingParentsAndRefusesAFileInTheWay) {
