@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <string>
 #include <utility>
 
 namespace qh {
@@ -13,6 +14,11 @@ std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::files
     return std::unexpected(std::string(error != nullptr ? error : "dlopen failed"));
   }
   return DynamicLibrary(handle);
+}
+
+std::expected<DynamicLibrary, std::string> DynamicLibrary::open_file(int descriptor) {
+  // Opening the descriptor's entry in /proc opens the file it holds, not a name.
+  return open("/proc/self/fd/" + std::to_string(descriptor));
 }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept

@@ -16,6 +16,9 @@ class DynamicLibrary {
   [[nodiscard]] static std::expected<DynamicLibrary, std::string> open(
       const std::filesystem::path& path);
 
+  // `open` of the very file that the descriptor is open on, whatever its name denotes by now.
+  [[nodiscard]] static std::expected<DynamicLibrary, std::string> open_file(int descriptor);
+
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
   DynamicLibrary(const DynamicLibrary&) = delete;

@@ -48,11 +48,13 @@ std::optional<std::string> decode_sii_file_with_library(
   const auto folder = app_data_dir(app);
   if (!folder) return std::nullopt;
   if (!ensure_folder(*folder)) return std::nullopt;
-  const auto library_path = install_carried_library(*folder, carried_library);
-  if (!library_path) return std::nullopt;
+  // Open until the library is unloaded again.
+  const auto library_file = open_carried_library(*folder, carried_library);
+  if (!library_file) return std::nullopt;
 
-  // Loaded for this one file only; unloaded on every way out.
-  const auto library = DynamicLibrary::open(*library_path);
+  // Loaded for this one file only; unloaded on every way out. Loaded from the checked
+  // descriptor, not by name: another instance may replace the file in the meantime.
+  const auto library = DynamicLibrary::open_file(library_file->get());
   if (!library) return std::nullopt;
   auto* get_memory_format = library->function<GetMemoryFormatExport>("GetMemoryFormat");
   if (get_memory_format == nullptr) return std::nullopt;

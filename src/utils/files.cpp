@@ -58,11 +58,21 @@ void prefer_huge_pages(char* data, std::size_t size) {
 
 }  // namespace
 
-std::expected<std::string, std::error_code> read_whole_file(const fs::path& path) {
+std::expected<FileDescriptor, std::error_code> open_for_reading(const fs::path& path) {
   if (holds_nul(path)) return std::unexpected(error_of(std::errc::invalid_argument));
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.valid()) return std::unexpected(last_error());
+  return file;
+}
+
+std::expected<std::string, std::error_code> read_whole_file(const fs::path& path) {
+  const auto file = open_for_reading(path);
+  if (!file) return std::unexpected(file.error());
+  return read_whole_file(*file);
+}
+
+std::expected<std::string, std::error_code> read_whole_file(const FileDescriptor& file) {
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return std::unexpected(last_error());
   if (S_ISDIR(status.st_mode)) return std::unexpected(error_of(std::errc::is_a_directory));
@@ -79,7 +89,8 @@ std::expected<std::string, std::error_code> read_whole_file(const fs::path& path
         prefer_huge_pages(data, size);
         std::size_t filled = 0;
         while (filled < size) {
-          const ssize_t got = ::read(file.get(), data + filled, size - filled);
+          const ssize_t got =
+              ::pread(file.get(), data + filled, size - filled, static_cast<off_t>(filled));
           if (got < 0) {
             if (errno == EINTR) continue;
             error = last_error();

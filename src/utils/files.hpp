@@ -52,6 +52,15 @@ inline constexpr std::uintmax_t largest_readable_file = 0xFFFF'FFFFu;
 [[nodiscard]] std::expected<std::string, std::error_code> read_whole_file(
     const std::filesystem::path& path);
 
+// The file opened for `read_whole_file`, without waiting on a FIFO; a path holding a NUL
+// character cannot be opened.
+[[nodiscard]] std::expected<FileDescriptor, std::error_code> open_for_reading(
+    const std::filesystem::path& path);
+
+// `read_whole_file` of a file already open, read from its start.
+[[nodiscard]] std::expected<std::string, std::error_code> read_whole_file(
+    const FileDescriptor& file);
+
 // Writes the whole content to the open file, however many writes that takes.
 [[nodiscard]] std::expected<void, std::error_code> write_all(int fd, std::string_view content);
 

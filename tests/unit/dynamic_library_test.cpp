@@ -1,8 +1,12 @@
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/dynamic_library.hpp"
 #include "process_maps.hpp"
 #include "save_decoder/sii_decoder.hpp"
+#include "temp_home.hpp"
+#include "utils/files.hpp"
 
 namespace qh {
 
@@ -26,6 +30,25 @@ TEST(DynamicLibrary, LooksUpExportsAndUnloadsWhenDropped) {
     EXPECT_TRUE(is_mapped_in_process(path));
   }
   EXPECT_FALSE(is_mapped_in_process(path));
+}
+
+TEST(DynamicLibrary, LoadsTheFileADescriptorHoldsWhateverItsNameBecame) {
+  const TempDir dir;
+  const auto path = dir.path() / "library.so";
+  std::filesystem::copy_file(QH_FAKE_SII_DECODER_PATH, path);
+  const FileDescriptor opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(opened.valid());
+  // Another library takes the name: the descriptor still holds the first one.
+  std::filesystem::copy_file(QH_FAKE_SII_DECODER_WITHOUT_DECODE_PATH, dir.path() / "other.so");
+  std::filesystem::rename(dir.path() / "other.so", path);
+  {
+    auto library = DynamicLibrary::open_file(opened.get());
+    ASSERT_TRUE(library) << library.error();
+    EXPECT_NE(library->function<DecodeMemoryExport>("DecodeMemory"), nullptr);
+    EXPECT_TRUE(is_mapped_in_process(path));
+  }
+  EXPECT_FALSE(is_mapped_in_process(path));
+  EXPECT_FALSE(DynamicLibrary::open_file(-1));
 }
 
 TEST(DynamicLibrary, ReportsFilesThatDoNotLoad) {

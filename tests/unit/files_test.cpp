@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <thread>
 
+#include "child_process.hpp"
 #include "temp_home.hpp"
 #include "utils/files.hpp"
 #include "utils/staged_file.hpp"
@@ -143,22 +145,16 @@ TEST(WriteFileReplacing, ConcurrentWritersOfOneTargetAllSucceed) {
   constexpr int writers = 8;
   constexpr int writes_each = 40;
   const auto content_of = [](int writer) { return std::string(3000 + writer, 'a' + writer); };
-  std::vector<pid_t> children;
+  std::deque<ChildProcess> children;
   for (int writer = 0; writer < writers; ++writer) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const std::string content = content_of(writer);
+    children.emplace_back([&] {
       for (int write = 0; write < writes_each; ++write) {
-        if (!write_file_replacing(target, content)) ::_exit(1);
+        if (!write_file_replacing(target, content_of(writer))) ::_exit(1);
       }
-      ::_exit(0);
-    }
-    children.push_back(child);
+    });
   }
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  for (auto& child : children) {
+    const int status = child.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
   }
   const std::string landed = read_text_file(target);
@@ -166,43 +162,6 @@ TEST(WriteFileReplacing, ConcurrentWritersOfOneTargetAllSucceed) {
   EXPECT_EQ(landed, content_of(landed.front() - 'a'));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
 }
-
-// A process other than this one holding the lock of a file, as a live writer holds that of
-// its staged file; it lets go when it is killed.
-class LockHolder {
- public:
-  explicit LockHolder(const fs::path& file) {
-    int ready[2];
-    if (::pipe(ready) != 0) std::abort();
-    pid_ = ::fork();
-    if (pid_ < 0) std::abort();
-    if (pid_ == 0) {
-      const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-      if (held < 0 || ::flock(held, LOCK_EX) != 0) ::_exit(1);
-      (void)::write(ready[1], "1", 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    locked_ = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  ~LockHolder() { let_go(); }
-
-  bool locked() const { return locked_; }
-  void let_go() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool locked_ = false;
-};
 
 TEST(WriteFileReplacing, RemovesOnlyStagedFilesThatNoWriterHolds) {
   const TempDir dir;
@@ -221,8 +180,19 @@ TEST(WriteFileReplacing, RemovesOnlyStagedFilesThatNoWriterHolds) {
   for (const auto& name : others) write_text_file(dir.path() / name, "kept");
   write_text_file(dir.path() / killed_writers, "half");
   write_text_file(dir.path() / live_writers, "half");
-  LockHolder live_writer(dir.path() / live_writers);
-  ASSERT_TRUE(live_writer.locked());
+  // Another process holds the lock of one, as a live writer holds that of its staged file.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ChildProcess live_writer([&] {
+    const int held = ::open((dir.path() / live_writers).c_str(), O_RDONLY | O_CLOEXEC);
+    if (held < 0 || ::flock(held, LOCK_EX) != 0) ::_exit(1);
+    (void)::write(ready[1], "1", 1);
+    for (;;) ::pause();
+  });
+  ::close(ready[1]);
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ::close(ready[0]);
 
   ASSERT_TRUE(write_file_replacing(dir.path() / "settings.json", "new").has_value());
   EXPECT_EQ(read_text_file(dir.path() / "settings.json"), "new");
@@ -231,7 +201,7 @@ TEST(WriteFileReplacing, RemovesOnlyStagedFilesThatNoWriterHolds) {
   for (const auto& name : others) EXPECT_EQ(read_text_file(dir.path() / name), "kept") << name;
 
   // Once its writer has died, its file is a leftover like any other.
-  live_writer.let_go();
+  live_writer.kill();
   ASSERT_TRUE(write_file_replacing(dir.path() / "settings.json", "newer").has_value());
   EXPECT_FALSE(fs::exists(dir.path() / live_writers));
   EXPECT_EQ(names_in(dir.path()).size(), others.size() + 1);

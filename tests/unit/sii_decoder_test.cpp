@@ -1,7 +1,10 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "child_process.hpp"
 #include "process_maps.hpp"
 #include "resources/resources.hpp"
 #include "save_decoder/decode_sii_file.hpp"
@@ -131,6 +134,38 @@ TEST_F(SiiDecoderTest, FailsWhenTheLibraryCannotBePlacedOrLoaded) {
     ScopedEnv user_home("HOME", std::nullopt);
     EXPECT_EQ(decode_text("1text", fake), std::nullopt);
   }
+}
+
+TEST_F(SiiDecoderTest, NeverLoadsALibraryPutInPlaceOfTheCheckedOne) {
+  const auto input = input_dir.path() / "game.sii";
+  write_text_file(input, "2abc");
+  const auto aborting = input_dir.path() / "aborting.so";
+  fs::copy_file(QH_ABORTING_LIBRARY_PATH, aborting);
+  fs::create_directories(home.app_data());
+  // Another process keeps putting a library that ends whoever loads it in the file's place.
+  ChildProcess replacer([&] {
+    const auto staged = home.app_data() / "aborting.tmp";
+    for (;;) {
+      ::unlink(staged.c_str());
+      ::link(aborting.c_str(), staged.c_str());
+      ::rename(staged.c_str(), library_file().c_str());
+    }
+  });
+  // The decodes run in a process of their own, which such a load would end.
+  ChildProcess decoder([&] {
+    for (int call = 0; call < 300; ++call) {
+      const auto decoded = decode_sii_file_with_library(AppHandle{}, input, fake.span());
+      if (decoded && *decoded != "decrypted:2abc") ::_exit(1);
+    }
+  });
+  const int status = decoder.wait();
+  replacer.kill();
+  ASSERT_TRUE(WIFEXITED(status)) << "the decoding process died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a decode gave a wrong text";
+
+  // Left alone again, the file is put back and loaded.
+  EXPECT_EQ(decode_sii_file_with_library(AppHandle{}, input, fake.span()), "decrypted:2abc");
+  EXPECT_EQ(read_text_file(library_file()), fake.bytes);
 }
 
 TEST(CallSiiDecoder, HandsTheWholeInputToTheExport) {
