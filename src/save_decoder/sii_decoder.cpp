@@ -48,7 +48,7 @@ std::optional<std::string> decode_sii_file_with_library(
   const auto folder = app_data_dir(app);
   if (!folder) return std::nullopt;
   if (!ensure_folder(*folder)) return std::nullopt;
-  // Open until the library is unloaded again.
+  // Declared before the library, so closed only after it is unloaded.
   const auto library_file = open_carried_library(*folder, carried_library);
   if (!library_file) return std::nullopt;
 

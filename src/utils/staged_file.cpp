@@ -106,7 +106,7 @@ std::expected<StagedFile, std::error_code> stage_in_unnamed_file(FileDescriptor 
                                                                  std::string_view target_name,
                                                                  std::string_view content,
                                                                  std::optional<mode_t> mode) {
-  (void)take_lock(unnamed.get());
+  (void)take_lock(unnamed.get());  // uncontended: no other process can reach the file yet
   if (auto filled = fill(unnamed.get(), content, mode); !filled) {
     return std::unexpected(filled.error());
   }
