@@ -155,6 +155,24 @@ TEST(TruckMod, WaitsForAnotherGenerationInTheSameModFolder) {
             0);
 }
 
+// Waits the whole patience of a generation (ten seconds) before it gives up.
+TEST(TruckMod, GivesUpWhileAnotherGenerationKeepsTheModFolder) {
+  TempDir dir;
+  const fs::path mod = dir.path() / "mod";
+  fs::create_directories(mod);
+  auto other = lock_folder(mod, std::chrono::milliseconds(0));
+  ASSERT_TRUE(other.has_value());
+  write_text_file(mod / "temp_mod/other.sii", "the other generation's tree");
+  const auto result =
+      generate_truck_mod(western_star(), "mine", "a", mod / "mine.scs", std::nullopt, "en", "ETS2");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "Otra ventana de Quillharbor está generando un mod en esta carpeta de mods; "
+            "inténtalo de nuevo cuando termine");
+  EXPECT_EQ(read_text_file(mod / "temp_mod/other.sii"), "the other generation's tree");
+  EXPECT_FALSE(fs::exists(mod / "mine.scs"));
+}
+
 TEST(TruckMod, DefaultsWithoutIconAndAStaleTemporaryFolder) {
   TempDir dir;
   const fs::path archive = dir.path() / "quill.scs";
