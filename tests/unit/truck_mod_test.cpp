@@ -132,6 +132,17 @@ TEST(TruckMod, WaitsForAnotherGenerationInTheSameModFolder) {
   auto other = lock_folder(mod, std::chrono::milliseconds(0));
   ASSERT_TRUE(other.has_value());
   write_text_file(mod / "temp_mod/other.sii", "the other generation's tree");
+  // Held past the patience (ten seconds): the generation gives up and touches nothing.
+  const auto busy =
+      generate_truck_mod(western_star(), "mine", "a", mod / "mine.scs", std::nullopt, "en", "ETS2");
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.error(),
+            "Otra ventana de Quillharbor está generando un mod en esta carpeta de mods; "
+            "inténtalo de nuevo cuando termine");
+  EXPECT_EQ(read_text_file(mod / "temp_mod/other.sii"), "the other generation's tree");
+  EXPECT_FALSE(fs::exists(mod / "mine.scs"));
+
+  // Let go meanwhile: the generation waits for it, then goes on.
   std::atomic<bool> released{false};
   std::thread other_generation([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -153,24 +164,6 @@ TEST(TruckMod, WaitsForAnotherGenerationInTheSameModFolder) {
   EXPECT_EQ(std::count(result->logs.begin(), result->logs.end(),
                        "[DEBUG] Cleaning existing temp directory..."),
             0);
-}
-
-// Waits the whole patience of a generation (ten seconds) before it gives up.
-TEST(TruckMod, GivesUpWhileAnotherGenerationKeepsTheModFolder) {
-  TempDir dir;
-  const fs::path mod = dir.path() / "mod";
-  fs::create_directories(mod);
-  auto other = lock_folder(mod, std::chrono::milliseconds(0));
-  ASSERT_TRUE(other.has_value());
-  write_text_file(mod / "temp_mod/other.sii", "the other generation's tree");
-  const auto result =
-      generate_truck_mod(western_star(), "mine", "a", mod / "mine.scs", std::nullopt, "en", "ETS2");
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(),
-            "Otra ventana de Quillharbor está generando un mod en esta carpeta de mods; "
-            "inténtalo de nuevo cuando termine");
-  EXPECT_EQ(read_text_file(mod / "temp_mod/other.sii"), "the other generation's tree");
-  EXPECT_FALSE(fs::exists(mod / "mine.scs"));
 }
 
 TEST(TruckMod, DefaultsWithoutIconAndAStaleTemporaryFolder) {
