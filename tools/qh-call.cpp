@@ -16,12 +16,12 @@ int call_command_line(int argc, char** argv) {
   }
   CommandRequest request{.command = argv[1], .arguments = Json::object(), .app = AppHandle{}};
   if (argc == 3) {
-    try {
-      request.arguments = Json::parse(argv[2]);
-    } catch (const Json::exception& error) {
-      std::cerr << "qh-call: the arguments are not JSON: " << error.what() << '\n';
+    auto arguments = parse_outside_json(argv[2]);
+    if (!arguments) {
+      std::cerr << "qh-call: the arguments are not JSON: " << arguments.error() << '\n';
       return 3;
     }
+    request.arguments = std::move(*arguments);
   }
   int status = 0;
   const bool handled = dispatch_command(request, [&](CommandReply reply) {

@@ -13,4 +13,12 @@ namespace qh {
 // nullopt for any other.
 [[nodiscard]] std::optional<std::string> mod_name_error(std::string_view mod_name);
 
+// The vehicle's brand names the dealer file and the brand folder, and the dealer's include
+// line names that folder. A brand of blanks alone names no file (the folder drops every
+// blank); a "\" becomes a folder separator in the archive while the include keeps it; a double
+// quote or a control character breaks the include line. Gives the error text, naming the
+// brand, for such a brand, nullopt for any other. An empty brand is none: the generator puts
+// its default brand in its place.
+[[nodiscard]] std::optional<std::string> brand_error(std::string_view brand);
+
 }  // namespace qh

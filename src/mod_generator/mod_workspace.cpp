@@ -67,6 +67,7 @@ std::expected<ModWorkspace, std::string> open_mod_workspace(const ModKind& kind,
                                                             std::string_view brand,
                                                             const fs::path& archive_path) {
   if (auto refused = mod_name_error(mod_name)) return std::unexpected(*refused);
+  if (auto refused = brand_error(brand)) return std::unexpected(*refused);
   ModWorkspace workspace;
   workspace.mod_name = trim_white_space(mod_name).empty() ? kind.default_mod_name : mod_name;
   workspace.brand = brand.empty() ? kind.default_brand : brand;

@@ -56,12 +56,12 @@ struct ModWorkspace {
 // writing into the same mod folder, and what it answers when that one is still at work.
 inline constexpr std::chrono::seconds mod_folder_patience{10};
 inline constexpr std::string_view mod_folder_busy_text =
-    "Another Quillharbor window is generating a mod in this mod folder; try again when it has "
-    "finished";
+    "Otra ventana de Quillharbor está generando un mod en esta carpeta de mods; inténtalo de "
+    "nuevo cuando termine";
 
-// Checks the mod name, fixes the mod name and brand, logs the start line, and creates a
-// fresh temporary folder beside the archive, holding the lock on the archive's folder; then reads
-// the clock and derives the `unique_id` and `brand_folder`.
+// Checks the mod name and the brand, fixes the mod name and brand, logs the start line, and
+// creates a fresh temporary folder beside the archive, holding the lock on the archive's folder;
+// then reads the clock and derives the `unique_id` and `brand_folder`.
 [[nodiscard]] std::expected<ModWorkspace, std::string> open_mod_workspace(
     const ModKind& kind, std::string_view mod_name, std::string_view brand,
     const std::filesystem::path& archive_path);

@@ -113,8 +113,7 @@ std::variant<Json, BytesPayload> read_arguments(JSCValue* arguments) {
   }
   const GCharPtr json(jsc_value_to_json(arguments, 0));
   if (!json) return Json();
-  Json parsed = Json::parse(json.get(), nullptr, false);
-  return parsed.is_discarded() ? Json() : std::move(parsed);
+  return arguments_from_json(json.get());
 }
 
 }  // namespace

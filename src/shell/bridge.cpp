@@ -9,6 +9,11 @@ std::string command_not_found_text(std::string_view command) {
   return join_text("Command ", command, " not found");
 }
 
+Json arguments_from_json(std::string_view text) {
+  auto parsed = parse_outside_json(text);
+  return parsed ? std::move(*parsed) : Json();
+}
+
 CommandReply success_reply(std::string json) {
   return CommandReply{.success = true, .json = std::move(json)};
 }

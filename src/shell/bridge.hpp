@@ -18,6 +18,10 @@ namespace qh {
 // Raw bytes instead of JSON arguments; the page never sends them, but the bridge can.
 using BytesPayload = std::vector<std::uint8_t>;
 
+// A page call's arguments from their JSON text. Text that is not JSON, or that nests deeper
+// than max_json_depth, reads as null, which the handler treats as an object without keys.
+[[nodiscard]] Json arguments_from_json(std::string_view text);
+
 struct CommandRequest {
   std::string command;
   std::variant<Json, BytesPayload> arguments;

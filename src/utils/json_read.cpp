@@ -7,12 +7,35 @@
 namespace qh {
 
 namespace {
+// Thrown by the parser callback to stop at the first level too deep.
+struct TooDeep {};
+
 std::string float_text(double number) {
   std::ostringstream out;
   out << number;
   return out.str();
 }
 }  // namespace
+
+std::expected<Json, std::string> parse_outside_json(std::string_view text,
+                                                    const Json::parser_callback_t& watch) {
+  // The callback's depth counts the arrays and objects already open around the event.
+  const Json::parser_callback_t bounded = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= max_json_depth) throw TooDeep{};
+    return watch ? watch(depth, event, parsed) : true;
+  };
+  try {
+    return Json::parse(text.begin(), text.end(), bounded, /*allow_exceptions=*/true,
+                       /*ignore_comments=*/false);
+  } catch (const TooDeep&) {
+    return std::unexpected(
+        join_text("arrays and objects nested deeper than ", max_json_depth, " levels"));
+  } catch (const Json::exception& error) {
+    return std::unexpected(std::string(error.what()));
+  }
+}
 
 std::string describe_json_value(const Json& value) {
   switch (value.type()) {

@@ -9,6 +9,7 @@
 
 #include "command_call.hpp"
 #include "main/dispatch_command.hpp"
+#include "nested_json.hpp"
 #include "temp_home.hpp"
 #include "utils/files.hpp"
 
@@ -105,6 +106,45 @@ TEST(DispatchCommand, SaveSettingsAnswersNullAndStores) {
   EXPECT_EQ(
       read.reply.json,
       R"({"ats_path":null,"ets2_path":null,"language":"pt","default_author":null,"engine_version":null})");
+}
+
+TEST(DispatchCommand, PageArgumentsNestedTooDeepReadAsNoArguments) {
+  // The top-level object is the first of 64 levels, the most that is read.
+  const Json inside = arguments_from_json(R"({"x":)" + nested_arrays(63) + R"(,"game":"ETS2"})");
+  ASSERT_TRUE(inside.is_object());
+  EXPECT_EQ(inside["game"], "ETS2");
+  EXPECT_TRUE(arguments_from_json(R"({"x":)" + nested_arrays(64) + R"(,"game":"ETS2"})").is_null());
+
+  TempDataHome home;
+  struct Case {
+    std::string command;
+    std::string arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      // Text that is not JSON, as before: the arguments read as an object without keys.
+      {"get_profiles", R"({"game":)",
+       "invalid args `game` for command `get_profiles`: command get_profiles missing required "
+       "key game"},
+      {"get_profiles", R"({"x":)" + nested_arrays(70'000) + R"(,"game":"ETS2"})",
+       "invalid args `game` for command `get_profiles`: command get_profiles missing required "
+       "key game"},
+      {"save_settings", R"({"settings":{"x":)" + nested_objects(70'000) + R"(,"language":"pt"}})",
+       "invalid args `settings` for command `save_settings`: command save_settings missing "
+       "required key settings"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const auto outcome = dispatch(c.command, arguments_from_json(c.arguments));
+    ASSERT_TRUE(outcome.handled);
+    EXPECT_EQ(outcome.replies, 1);
+    EXPECT_FALSE(outcome.reply.success);
+    EXPECT_EQ(outcome.reply.json, json_string(c.error));
+    // The next command runs as usual.
+    const auto next = dispatch("get_settings", Json::object());
+    EXPECT_TRUE(next.reply.success);
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.app_data() / "settings.json"));
 }
 
 TEST(DispatchCommand, NamesHoldingANulAreNotCommands) {

@@ -188,6 +188,14 @@ TEST_F(PackCommands, FailuresWriteNothing) {
   no_slot["saveId"] = "2";
   Json no_game = truck_args("m", "XYZ");
   no_game["customPath"] = (game_dir() / "absent").string();
+  // Slot 3: the truck's data paths name the brand "a\b".
+  std::string backslash_brand = save_text;
+  for (std::size_t at; (at = backslash_brand.find("/scania.")) != std::string::npos;) {
+    backslash_brand.replace(at, 8, "/a\\b.");
+  }
+  write_text_file(game_dir() / "profiles/4D79/save/3/game.sii", backslash_brand);
+  Json backslash_truck = truck_args("m");
+  backslash_truck["saveId"] = "3";
   const std::string refused =
       "El nombre del mod no puede contener \"/\", \"\\\" ni el carácter nulo";
   const std::vector<Case> cases = {
@@ -198,6 +206,9 @@ TEST_F(PackCommands, FailuresWriteNothing) {
       {"pack_truck", truck_args("../../outside"), refused},
       {"pack_trailer", trailer_args("a\\b"), refused},
       {"pack_trailer", trailer_args(std::string("a\0b", 3)), refused},
+      {"pack_truck", backslash_truck,
+       "La marca del vehículo \"a\\b\" no puede contener \"\\\", comillas dobles (\") ni "
+       "caracteres de control"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.dump());

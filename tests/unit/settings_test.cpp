@@ -6,6 +6,7 @@
 
 #include "commands/settings/app_settings.hpp"
 #include "commands/settings/settings_commands.hpp"
+#include "nested_json.hpp"
 #include "temp_home.hpp"
 
 namespace qh {
@@ -56,6 +57,15 @@ TEST(GetSettings, ReadsTheFileOrFallsBackToDefaults) {
       {"a bare string", R"("settings")", defaults_json},
       {"empty file", "", defaults_json},
       {"not UTF-8", "{\"language\":\"\xff\"}", defaults_json},
+      // The top-level object is the first of 64 levels, the most that is read.
+      {"64 levels, then a field", "{\"theme\":" + nested_arrays(63) + ",\"language\":\"pt\"}",
+       R"({"ats_path":null,"ets2_path":null,"language":"pt","default_author":null,"engine_version":null})"},
+      {"65 levels, then a field", "{\"theme\":" + nested_arrays(64) + ",\"language\":\"pt\"}",
+       defaults_json},
+      {"arrays 100,000 deep, then a field",
+       "{\"theme\":" + nested_arrays(100'000) + ",\"language\":\"pt\"}", defaults_json},
+      {"objects 100,000 deep, then a field",
+       "{\"theme\":" + nested_objects(100'000) + ",\"language\":\"pt\"}", defaults_json},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

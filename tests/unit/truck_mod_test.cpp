@@ -6,6 +6,7 @@
 
 #include "mod_generator/package_texts.hpp"
 #include "mod_generator/sii_builders.hpp"
+#include "mod_generator/trailer_mod.hpp"
 #include "mod_generator/truck_mod.hpp"
 #include "temp_home.hpp"
 #include "utils/files.hpp"
@@ -131,6 +132,17 @@ TEST(TruckMod, WaitsForAnotherGenerationInTheSameModFolder) {
   auto other = lock_folder(mod, std::chrono::milliseconds(0));
   ASSERT_TRUE(other.has_value());
   write_text_file(mod / "temp_mod/other.sii", "the other generation's tree");
+  // Held past the patience (ten seconds): the generation gives up and touches nothing.
+  const auto busy =
+      generate_truck_mod(western_star(), "mine", "a", mod / "mine.scs", std::nullopt, "en", "ETS2");
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.error(),
+            "Otra ventana de Quillharbor está generando un mod en esta carpeta de mods; "
+            "inténtalo de nuevo cuando termine");
+  EXPECT_EQ(read_text_file(mod / "temp_mod/other.sii"), "the other generation's tree");
+  EXPECT_FALSE(fs::exists(mod / "mine.scs"));
+
+  // Let go meanwhile: the generation waits for it, then goes on.
   std::atomic<bool> released{false};
   std::thread other_generation([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -246,6 +258,48 @@ TEST(TruckMod, RefusesModNamesThatLeaveTheModFolder) {
   }
   EXPECT_TRUE(fs::is_empty(mod));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// The brand names the dealer file, the brand folder and the folder in the dealer's include
+// line, for trucks and trailers alike.
+TEST(TruckMod, RefusesBrandsThatNameNoFile) {
+  const std::string holds =
+      "\" no puede contener \"\\\", comillas dobles (\") ni caracteres de control";
+  struct Case {
+    std::string brand;
+    std::optional<std::string> error;  // none: the mod is made
+  };
+  const std::vector<Case> cases = {
+      {" ", "La marca del vehículo \" \" no puede estar en blanco"},
+      {"   ", "La marca del vehículo \"   \" no puede estar en blanco"},
+      {"a\\b", "La marca del vehículo \"a\\b" + holds},
+      {"a\"b", "La marca del vehículo \"a\"b" + holds},
+      {"tab\tb", "La marca del vehículo \"tab\tb" + holds},
+      {std::string("a\0b", 3), "La marca del vehículo \"" + std::string("a\0b", 3) + holds},
+      {"del\x7f", "La marca del vehículo \"del\x7f" + holds},
+      {"c1 \u0085", "La marca del vehículo \"c1 \u0085" + holds},
+      {"", std::nullopt},  // the default brand
+      {" a b ", std::nullopt},
+      {"Škoda", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.brand);
+    for (const auto generate : {generate_truck_mod, generate_trailer_mod}) {
+      TempDir dir;
+      const fs::path mod = dir.path() / "mod";
+      fs::create_directories(mod);
+      VehiclePreview preview = western_star();
+      preview.brand = c.brand;
+      const auto result = generate(preview, "m", "a", mod / "m.scs", std::nullopt, "es", "ETS2");
+      if (!c.error) {
+        EXPECT_TRUE(result) << result.error();
+        continue;
+      }
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(), *c.error);
+      EXPECT_TRUE(fs::is_empty(mod));  // no temporary folder, no archive
+    }
+  }
 }
 
 TEST(TruckMod, Failures) {

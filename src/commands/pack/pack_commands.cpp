@@ -33,6 +33,9 @@ std::expected<PackResult, std::string> pack_vehicle(
   if (!save) return std::unexpected(save.error());
   const std::optional<VehiclePreview> preview = capture(save->text);
   if (!preview) return std::unexpected(std::string(not_detected));
+  // The brand names folders of the mod: refuse one that names no file before the mod folder
+  // is made.
+  if (auto refused = brand_error(preview->brand)) return std::unexpected(*refused);
 
   const fs::path mod_folder = save->game_dir / "mod";
   if (auto made = ensure_folder_unless_present(mod_folder); !made) {

@@ -123,15 +123,10 @@ std::expected<AppSettings, std::string> deserialize_app_settings(std::string_vie
     }
     return true;
   };
-  Json value;
-  try {
-    value = Json::parse(text.begin(), text.end(), watch_keys, /*allow_exceptions=*/true,
-                        /*ignore_comments=*/false);
-  } catch (const Json::exception& error) {
-    return std::unexpected(std::string(error.what()));
-  }
+  const auto value = parse_outside_json(text, watch_keys);
+  if (!value) return std::unexpected(value.error());
   if (duplicate) return std::unexpected(*duplicate);
-  return deserialize_app_settings_value(value);
+  return deserialize_app_settings_value(*value);
 }
 
 void serialize_app_settings(const AppSettings& settings, std::string& out) {
