@@ -1,5 +1,6 @@
 #include "utils/unicode.hpp"
 
+#include <simdjson.h>
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -11,19 +12,9 @@
 namespace qh {
 
 bool is_valid_utf8(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int64_t>(bytes.size());
-  std::int64_t offset = 0;
-  while (offset < length) {
-    if (data[offset] < 0x80) {
-      ++offset;
-      continue;
-    }
-    UChar32 code_point;
-    U8_NEXT(data, offset, length, code_point);
-    if (code_point < 0) return false;
-  }
-  return true;
+  // Saves run to hundreds of megabytes: simdjson checks them with the widest vector unit the
+  // processor has, chosen at run time, and a portable loop elsewhere.
+  return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 
 namespace {
