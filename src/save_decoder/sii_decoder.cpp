@@ -28,14 +28,18 @@ std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode, std::str
   if (decode(input_bytes(input), input_size(input), nullptr, &size) != 0 || size == 0) {
     return std::nullopt;
   }
-  std::string output(size, '\0');
-  std::uint32_t written = size;
-  // A failed decoding would leave a buffer of zero bytes, which is valid UTF-8: it must not
-  // pass for a text.
-  if (decode(input_bytes(input), input_size(input), reinterpret_cast<std::uint8_t*>(output.data()),
-             &written) != 0) {
-    return std::nullopt;
-  }
+  // The library writes the buffer straight away, so it is not zero-filled first (for a large
+  // save that costs as much as the UTF-8 check); a failed decoding gives nothing, whatever
+  // the buffer then holds.
+  std::int32_t status = -1;
+  std::string output;
+  output.resize_and_overwrite(size, [&](char* buffer, std::size_t length) {
+    std::uint32_t written = size;
+    status = decode(input_bytes(input), input_size(input), reinterpret_cast<std::uint8_t*>(buffer),
+                    &written);
+    return length;
+  });
+  if (status != 0) return std::nullopt;
   if (!is_valid_utf8(output)) return std::nullopt;
   return output;
 }
