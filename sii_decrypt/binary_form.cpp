@@ -42,7 +42,8 @@ void BinaryLayoutDelete::operator()(BinaryLayout* layout) const { delete layout;
 namespace {
 
 constexpr std::size_t checkpoint_spacing = std::size_t{256} << 10;
-constexpr unsigned max_writer_threads = 4;
+// The text of a large save is written in a few milliseconds per core: up to eight of them.
+constexpr unsigned max_writer_threads = 8;
 
 constexpr std::uint32_t u32_all_ones = 0xFFFF'FFFF;
 constexpr std::uint16_t u16_all_ones = 0xFFFF;
