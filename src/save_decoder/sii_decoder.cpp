@@ -5,8 +5,8 @@
 #include "platform/dynamic_library.hpp"
 #include "platform/known_folders.hpp"
 #include "save_decoder/carried_library.hpp"
+#include "save_decoder/utf8_check.hpp"
 #include "utils/files.hpp"
-#include "utils/unicode.hpp"
 
 namespace qh {
 
@@ -40,7 +40,7 @@ std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode, std::str
     return length;
   });
   if (status != 0) return std::nullopt;
-  if (!is_valid_utf8(output)) return std::nullopt;
+  if (!is_valid_utf8_text(output)) return std::nullopt;
   return output;
 }
 
@@ -64,7 +64,7 @@ std::optional<std::string> decode_sii_file_with_library(
   const char* export_name = nullptr;
   switch (get_memory_format(input_bytes(*input), input_size(*input))) {
     case SII_DECRYPT_FORMAT_TEXT:
-      if (!is_valid_utf8(*input)) return std::nullopt;
+      if (!is_valid_utf8_text(*input)) return std::nullopt;
       return std::move(*input);
     case SII_DECRYPT_FORMAT_ENCRYPTED:
       export_name = "DecryptAndDecodeMemory";
