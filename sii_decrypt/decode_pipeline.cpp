@@ -9,7 +9,6 @@
 #include "binary_form.hpp"
 #include "encrypted_form.hpp"
 #include "limits.hpp"
-#include "page_population.hpp"
 #include "three_nk_form.hpp"
 
 namespace sii {
@@ -76,13 +75,11 @@ Decoded<PreparedText> prepare_encrypted_file(std::span<const std::byte> file) {
                         std::move(measured->layout)};
   }
 
-  // A large payload: measure a binary one while it inflates, on another thread, and fault in
-  // the payload's pages on a third one ahead of the inflate.
+  // A large payload: measure a binary one while it inflates, on another thread.
   InflateProgress progress;
   Decoded<void> inflated;
   std::optional<Decoded<MeasuredBinary>> binary;
   {
-    const std::jthread populater([&] { populate_pages(payload.span()); });
     const std::jthread inflater(
         [&] { inflated = inflate_payload(compressed, payload.span(), &progress); });
     const std::size_t head = progress.wait_for(4);
