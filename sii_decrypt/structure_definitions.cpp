@@ -78,8 +78,14 @@ Decoded<void> StructureDefinitions::end_ordinals() {
 
 Decoded<void> StructureDefinitions::end_structure(std::uint32_t id, std::size_t definition_bytes) {
   if (auto checked = check_budget(definition_bytes); !checked) return checked;
-  if (!m_ids.emplace(id, static_cast<std::uint32_t>(m_structures.size())).second) {
+  if (find(id) != nullptr)
     return decode_failure(DecodeErrorKind::corrupt, "structure defined twice");
+  const auto index = static_cast<std::uint32_t>(m_structures.size());
+  if (id < small_id_limit) {
+    if (id >= m_small_ids.size()) m_small_ids.resize(id + 1, 0);
+    m_small_ids[id] = index + 1;
+  } else {
+    m_large_ids.emplace(id, index);
   }
   m_structures.push_back(m_open);
   m_definition_bytes += definition_bytes;

@@ -56,9 +56,14 @@ class StructureDefinitions {
   // `definition_bytes` is now the whole block's size; an id defined before is corrupt.
   [[nodiscard]] Decoded<void> end_structure(std::uint32_t id, std::size_t definition_bytes);
 
+  // Looked up for every unit.
   [[nodiscard]] const Structure* find(std::uint32_t id) const {
-    const auto found = m_ids.find(id);
-    return found == m_ids.end() ? nullptr : &m_structures[found->second];
+    if (id < small_id_limit) {
+      const std::uint32_t entry = id < m_small_ids.size() ? m_small_ids[id] : 0;
+      return entry == 0 ? nullptr : &m_structures[entry - 1];
+    }
+    const auto found = m_large_ids.find(id);
+    return found == m_large_ids.end() ? nullptr : &m_structures[found->second];
   }
   [[nodiscard]] std::span<const Field> fields(const Structure& structure) const {
     return std::span(m_fields).subspan(structure.first_field, structure.field_count);
@@ -89,9 +94,13 @@ class StructureDefinitions {
   std::vector<Field> m_fields;
   std::vector<Ordinal> m_ordinals;
   std::vector<Structure> m_structures;
-  std::unordered_map<std::uint32_t, std::uint32_t> m_ids;  // structure id -> m_structures index
-  std::size_t m_definition_bytes = 0;                      // of the blocks completed
-  Structure m_open{};                                      // the structure being added
+  // Structure ids are small numbers in real files: those index a table directly (its entry
+  // is one more than the m_structures index, 0 for none); others go through a map.
+  static constexpr std::uint32_t small_id_limit = 4096;
+  std::vector<std::uint32_t> m_small_ids;
+  std::unordered_map<std::uint32_t, std::uint32_t> m_large_ids;
+  std::size_t m_definition_bytes = 0;  // of the blocks completed
+  Structure m_open{};                  // the structure being added
 };
 
 }  // namespace sii
