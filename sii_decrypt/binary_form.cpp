@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -44,6 +45,7 @@ namespace {
 constexpr std::size_t checkpoint_spacing = std::size_t{256} << 10;
 // The text of a large save is written in a few milliseconds per core: up to eight of them.
 constexpr unsigned max_writer_threads = 8;
+constexpr std::size_t parts_per_writer_thread = 4;
 
 constexpr std::uint32_t u32_all_ones = 0xFFFF'FFFF;
 constexpr std::uint16_t u16_all_ones = 0xFFFF;
@@ -399,32 +401,35 @@ Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file, std
 
 Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLayout& layout,
                                 std::span<std::byte> out) {
-  // Cut the text at evenly spread checkpoints, one part per thread.
+  // Cut the text at evenly spread checkpoints into a few parts per thread, which the threads
+  // take one after another: a thread slowed by other work on its core writes fewer of them.
   const unsigned threads =
       std::min<std::size_t>({max_writer_threads, std::max(1u, std::thread::hardware_concurrency()),
                              layout.checkpoints.size() + 1});
+  const std::size_t parts =
+      std::min<std::size_t>(threads * parts_per_writer_thread, layout.checkpoints.size() + 1);
   std::vector<BinaryLayout::Checkpoint> cuts;
-  for (unsigned part = 1; part < threads; ++part) {
-    cuts.push_back(layout.checkpoints[part * layout.checkpoints.size() / threads]);
+  for (std::size_t part = 1; part < parts; ++part) {
+    cuts.push_back(layout.checkpoints[part * layout.checkpoints.size() / parts]);
   }
-  std::vector<Decoded<void>> results(threads);
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned part = 0; part < threads; ++part) {
+  std::vector<Decoded<void>> results(parts);
+  std::atomic<std::size_t> next_part = 0;
+  const auto write_parts = [&] {
+    for (std::size_t part = next_part++; part < parts; part = next_part++) {
       const std::size_t start = part == 0 ? 0 : cuts[part - 1].input_offset;
       const std::size_t text_start = part == 0 ? 0 : cuts[part - 1].text_offset;
+      const bool last = part + 1 == parts;
       const std::optional<std::size_t> stop =
-          part + 1 < threads ? std::optional(cuts[part].input_offset) : std::nullopt;
-      const std::size_t text_end = part + 1 < threads ? cuts[part].text_offset : out.size();
-      const auto part_out = out.subspan(text_start, text_end - text_start);
-      if (part + 1 == threads) {
-        results[part] = write_part(file, layout, start, stop, part_out);
-      } else {
-        workers.emplace_back([&results, part, file, &layout, start, stop, part_out] {
-          results[part] = write_part(file, layout, start, stop, part_out);
-        });
-      }
+          last ? std::nullopt : std::optional(cuts[part].input_offset);
+      const std::size_t text_end = last ? out.size() : cuts[part].text_offset;
+      results[part] =
+          write_part(file, layout, start, stop, out.subspan(text_start, text_end - text_start));
     }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned thread = 1; thread < threads; ++thread) workers.emplace_back(write_parts);
+    write_parts();
   }
   for (const auto& result : results) {
     if (!result) return result;

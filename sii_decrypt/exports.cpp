@@ -30,8 +30,9 @@ struct PreparedInput {
   sii::PreparedText prepared;
 };
 
-// From this size on, the input is copied for the cache on another thread while it is
-// prepared.
+// From this size on, an encrypted input is copied for the cache on another thread while it is
+// prepared: its payload takes several times its size anyway. Any other input is copied once
+// it has proved decodable, so that refusing it costs no copy.
 constexpr std::size_t parallel_copy_bytes = std::size_t{1} << 20;
 
 std::mutex cache_mutex;
@@ -68,12 +69,11 @@ std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t i
       sii::Decoded<sii::PreparedText> prepared;
       {
         std::jthread copier;
-        if (bytes.size() >= parallel_copy_bytes) {
-          copier = std::jthread(copy_input);
-        } else {
-          copy_input();
-        }
+        const bool copy_alongside =
+            entry == Entry::decrypt_and_decode && bytes.size() >= parallel_copy_bytes;
+        if (copy_alongside) copier = std::jthread(copy_input);
         prepared = prepare(entry, bytes);
+        if (!copy_alongside && prepared) copy_input();
       }
       if (!prepared) return status_of(prepared.error().kind);
       cache.emplace(PreparedInput{entry, input, std::move(input_copy), std::move(*prepared)});
