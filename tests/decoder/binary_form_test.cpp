@@ -418,6 +418,9 @@ TEST(BinaryForm, TextIsBoundedByTheDataItComesFrom) {
       {"the densest real units, 2000 times", DecodeMemory, densest_real_units(2000), 0, dense_text},
       {"the same inside encryption", DecryptAndDecodeMemory, encrypt(densest_real_units(2000)), 0,
        dense_text},
+      // Twelve megabytes of text, written in dozens of parts on several threads.
+      {"the densest real units, 20000 times", DecryptAndDecodeMemory,
+       encrypt(densest_real_units(20000)), 0, densest_real_units_text(20000)},
       {"a field name on 200000 array lines", DecodeMemory, long_bool_array(200000), too_large},
       {"the same inside encryption", DecryptAndDecodeMemory, encrypt(long_bool_array(200000)),
        too_large},
