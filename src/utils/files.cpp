@@ -70,8 +70,9 @@ std::size_t read_into(int file, char* data, std::size_t size, std::error_code& e
   std::size_t faulted = 0;
   while (filled < size) {
     if (filled == faulted) {
-      // Pieces end at multiples of their size in memory, so that only the buffer's first and
-      // last pages are partly outside them.
+      // Pieces end at multiples of their size in memory, on page boundaries: no page is split
+      // between two pieces, and only the buffer's partial first and last pages are left to
+      // read().
       const auto at = reinterpret_cast<std::uintptr_t>(data + filled);
       faulted = std::min(size, filled + static_cast<std::size_t>(piece - at % piece));
       fault_in(data + filled, data + faulted);

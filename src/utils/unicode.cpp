@@ -12,6 +12,14 @@
 namespace qh {
 
 bool is_valid_utf8(std::string_view bytes) {
+  // Ids and names are short and mostly plain ASCII, which is valid as it is; below about 32
+  // bytes, looking at every byte costs less than the vectorised check's fixed cost per call.
+  constexpr std::size_t shortest_vectorised = 32;
+  if (bytes.size() < shortest_vectorised) {
+    unsigned char high_bits = 0;
+    for (const char c : bytes) high_bits |= static_cast<unsigned char>(c);
+    if (high_bits < 0x80) return true;
+  }
   // Saves run to hundreds of megabytes: simdjson checks them with the widest vector unit the
   // processor has, chosen at run time, and a portable loop elsewhere.
   return simdjson::validate_utf8(bytes.data(), bytes.size());

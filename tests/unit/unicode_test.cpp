@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <array>
@@ -42,22 +43,15 @@ TEST(Unicode, FullCaseMapping) {
   EXPECT_EQ(lower_case("UNKNOWN"), "unknown");
 }
 
-// One code point at a time with ICU, as the program checked before the vectorised check: the
-// definition the vectorised check must keep.
-bool valid_code_point_by_code_point(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int64_t>(bytes.size());
-  std::int64_t offset = 0;
-  while (offset < length) {
-    if (data[offset] < 0x80) {
-      ++offset;
-      continue;
-    }
-    UChar32 code_point;
-    U8_NEXT(data, offset, length, code_point);
-    if (code_point < 0) return false;
-  }
-  return true;
+// ICU's conversion to UTF-16, which refuses exactly the ill-formed sequences: the definition
+// that every path of the check must keep.
+bool icu_converts(std::string_view bytes) {
+  std::u16string units(bytes.size() + 1, u'\0');
+  std::int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8(units.data(), static_cast<std::int32_t>(units.size()), &length, bytes.data(),
+                static_cast<std::int32_t>(bytes.size()), &status);
+  return U_SUCCESS(status);
 }
 
 struct Utf8Checker {
@@ -65,8 +59,8 @@ struct Utf8Checker {
   std::function<bool(std::string_view)> check;
 };
 
-// `is_valid_utf8` as this processor runs it, and each of simdjson's code paths that the
-// processor can run: a machine with fewer vector units takes one of those.
+// `is_valid_utf8` itself (its shortcut for short plain text included) and each of simdjson's
+// code paths that this processor can run: a machine with fewer vector units takes one of those.
 std::vector<Utf8Checker> utf8_checkers() {
   std::vector<Utf8Checker> checkers = {{"is_valid_utf8", is_valid_utf8}};
   for (const auto* path : simdjson::get_available_implementations()) {
@@ -149,7 +143,7 @@ TEST(Utf8Check, EachKindOfSequenceAtTheEdgesOfTheVectorBlocks) {
           const std::string at_end = filler(offset, ascii) + c.bytes;
           for (const auto& text : {inside, at_end}) {
             SCOPED_TRACE(checker.name + ": " + hex_of(text));
-            ASSERT_EQ(valid_code_point_by_code_point(text), c.valid);
+            ASSERT_EQ(icu_converts(text), c.valid);
             EXPECT_EQ(checker.check(text), c.valid);
           }
         }
@@ -158,7 +152,7 @@ TEST(Utf8Check, EachKindOfSequenceAtTheEdgesOfTheVectorBlocks) {
   }
 }
 
-TEST(Utf8Check, AgreesWithTheCodePointLoopOnRandomBuffers) {
+TEST(Utf8Check, AgreesWithIcuOnRandomBuffers) {
   std::mt19937 random(20261216);
   // Code points of each encoded length (with the surrogates, which are refused).
   const std::array<std::pair<char32_t, char32_t>, 4> code_point_ranges = {
@@ -196,7 +190,7 @@ TEST(Utf8Check, AgreesWithTheCodePointLoopOnRandomBuffers) {
           break;
       }
     }
-    const bool expected = valid_code_point_by_code_point(text);
+    const bool expected = icu_converts(text);
     ++(expected ? valid : invalid);
     for (const auto& checker : checkers) {
       ASSERT_EQ(checker.check(text), expected) << checker.name << ": " << hex_of(text);
