@@ -12,7 +12,7 @@ namespace {
 // A large text is checked in four parts cut near each quarter: sequences placed across
 // those cuts, bad ones near them and at both ends must give what one check of the whole
 // text gives.
-TEST(Utf8Check, LargeTextInPartsAnswersAsTheWholeText) {
+TEST(DecodedTextCheck, LargeTextInPartsAnswersAsTheWholeText) {
   constexpr std::size_t size = std::size_t{32} << 20;
   const std::size_t quarter = size / 4;
   const struct {
