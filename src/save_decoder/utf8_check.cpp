@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,14 +35,19 @@ bool is_valid_utf8_text(std::string_view text) {
   }
   cuts.push_back(text.size());
   std::atomic<bool> valid = true;
+  const auto check_part = [&](unsigned part) {
+    if (!is_valid_utf8(text.substr(cuts[part], cuts[part + 1] - cuts[part]))) valid = false;
+  };
   {
     std::vector<std::jthread> workers;
     for (unsigned part = 1; part < threads; ++part) {
-      workers.emplace_back([&, part] {
-        if (!is_valid_utf8(text.substr(cuts[part], cuts[part + 1] - cuts[part]))) valid = false;
-      });
+      try {
+        workers.emplace_back(check_part, part);
+      } catch (const std::system_error&) {
+        check_part(part);  // no thread to be had: checked here instead
+      }
     }
-    if (!is_valid_utf8(text.substr(0, cuts[1]))) valid = false;
+    check_part(0);
   }
   return valid;
 }
