@@ -240,6 +240,23 @@ TEST(BinaryForm, UnitsDefinitionsAndNames) {
   EXPECT_EQ(decode_with(DecryptAndDecodeMemory, encrypt(writer.bytes())).text, result.text);
 }
 
+// Small ids and large ones (up to the largest u32) name their structures alike.
+TEST(BinaryForm, StructureIdsOfAnySize) {
+  BinaryWriter writer(2);
+  std::string expected = "SiiNunit\n{\n";
+  for (const std::uint32_t id : {0xFFFFFFFFu, 4096u, 4095u, 1u}) {
+    const std::string class_name = "class_" + std::to_string(id);
+    writer.define(id, class_name, {{0x27, "value"}});
+    expected += class_name + " : null {\n value: " + std::to_string(id % 1000) + "\n}\n\n";
+  }
+  for (const std::uint32_t id : {0xFFFFFFFFu, 4096u, 4095u, 1u}) {
+    writer.unit(id, "null").u32(id % 1000);
+  }
+  const DecodeResult result = decode_with(DecodeMemory, writer.end().bytes());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.text, expected + "}\n");
+}
+
 struct BadCase {
   const char* name;
   Bytes file;
@@ -277,6 +294,10 @@ TEST(BinaryForm, RefusesBadInput) {
        BinaryWriter().define(1, "a", {}).unit(2, "x").end().bytes(), corrupt},
       {"structure defined twice",
        BinaryWriter().define(1, "a", {}).define(1, "b", {}).end().bytes(), corrupt},
+      {"large structure id defined twice",
+       BinaryWriter().define(70000, "a", {}).define(70000, "b", {}).end().bytes(), corrupt},
+      {"data block of an undefined large id",
+       BinaryWriter().define(4095, "a", {}).unit(4096, "x").end().bytes(), corrupt},
       {"digit 0 inside a token", token_file(38), corrupt},
       {"digit 0 between digits", token_file(11 + 38 * 38 * 11), corrupt},
       {"thirteen-digit token", token_file(thirteen_digits), corrupt},
