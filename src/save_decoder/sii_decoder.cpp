@@ -28,9 +28,9 @@ std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode, std::str
   if (decode(input_bytes(input), input_size(input), nullptr, &size) != 0 || size == 0) {
     return std::nullopt;
   }
-  // The library writes the buffer straight away, so it is not zero-filled first (for a large
-  // save that costs as much as the UTF-8 check); a failed decoding gives nothing, whatever
-  // the buffer then holds.
+  // The buffer is not zero-filled first: the library writes every byte of it on success, and
+  // a fill would fault in each page of a large text on this thread before the library writes
+  // it on several. A failed decoding gives nothing, whatever the buffer then holds.
   std::int32_t status = -1;
   std::string output;
   output.resize_and_overwrite(size, [&](char* buffer, std::size_t length) {
