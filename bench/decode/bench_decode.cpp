@@ -156,7 +156,8 @@ std::size_t decrypt_and_inflate(const Bytes& file, std::size_t payload_size) {
 using DecodeExport = decltype(DecodeMemory);
 
 // The two calls of the program: the size query, then the decode into a buffer of that
-// size. `seconds` gets the time spent inside the library.
+// size. `seconds` gets the time spent inside the library; the buffer's pages are faulted in
+// before, so that this is the library's own work (the load path pays for them too).
 std::string decode_like_the_program(DecodeExport* decode, const Bytes& file,
                                     double* seconds = nullptr) {
   std::uint32_t size = 0;
