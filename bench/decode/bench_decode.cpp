@@ -37,7 +37,7 @@ using sii_test::Bytes;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t target_text_bytes = 50u << 20;
-constexpr int timing_rounds = 7;
+constexpr int timing_rounds = 11;
 
 constexpr double library_goal = 1.2;    // the library alone, to AES + inflate
 constexpr double load_path_goal = 1.4;  // the program's load path, to AES + inflate

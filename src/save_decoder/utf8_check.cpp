@@ -13,8 +13,8 @@ namespace qh {
 namespace {
 
 // Below this a thread costs more than it saves.
-constexpr std::size_t part_bytes = std::size_t{8} << 20;
-constexpr unsigned max_threads = 4;
+constexpr std::size_t part_bytes = std::size_t{4} << 20;
+constexpr unsigned max_threads = 8;
 
 bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 

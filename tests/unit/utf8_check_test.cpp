@@ -9,9 +9,9 @@ namespace qh {
 
 namespace {
 
-// A large text is checked in four parts cut near each quarter: sequences placed across
-// those cuts, bad ones near them and at both ends must give what one check of the whole
-// text gives.
+// A large text is checked in parts cut near equal fractions of it (eighths, quarters or
+// halves, by the cores at hand), so the quarter marks are near cuts: sequences placed across
+// them, bad ones near them and at both ends must give what one check of the whole text gives.
 TEST(DecodedTextCheck, LargeTextInPartsAnswersAsTheWholeText) {
   constexpr std::size_t size = std::size_t{32} << 20;
   const std::size_t quarter = size / 4;
