@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
-#include <string>
 #include <thread>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "binary_value_types.hpp"
 #include "byte_reader.hpp"
 #include "limits.hpp"
 #include "sii_text_writer.hpp"
+#include "structure_definitions.hpp"
 
 // Passes a failed read on to the caller, or names its value.
 #define SII_TRY(name, expression)                                           \
@@ -24,161 +25,6 @@
   if (auto check_ = (expression); !check_) return std::unexpected(check_.error())
 
 namespace sii {
-namespace {
-
-enum class ValueKind {
-  string,
-  token,
-  float1,
-  float2,
-  float3,
-  int3,
-  quaternion,
-  placement,
-  s32,
-  u32,
-  s16,
-  u16,
-  s64,
-  u64,
-  boolean,
-  ordinal,
-  id,
-};
-
-struct ValueType {
-  ValueKind kind;
-  bool array;
-};
-
-constexpr std::uint32_t ordinal_type_id = 0x37;
-
-// The value types of the binary form; ids seen in no file are refused, not guessed.
-std::optional<ValueType> value_type(std::uint32_t id) {
-  switch (id) {
-    case 0x01:
-      return ValueType{ValueKind::string, false};
-    case 0x02:
-      return ValueType{ValueKind::string, true};
-    case 0x03:
-      return ValueType{ValueKind::token, false};
-    case 0x04:
-      return ValueType{ValueKind::token, true};
-    case 0x05:
-      return ValueType{ValueKind::float1, false};
-    case 0x06:
-      return ValueType{ValueKind::float1, true};
-    case 0x07:
-      return ValueType{ValueKind::float2, false};
-    case 0x08:
-      return ValueType{ValueKind::float2, true};
-    case 0x09:
-      return ValueType{ValueKind::float3, false};
-    case 0x0A:
-      return ValueType{ValueKind::float3, true};
-    case 0x11:
-      return ValueType{ValueKind::int3, false};
-    case 0x12:
-      return ValueType{ValueKind::int3, true};
-    case 0x17:
-      return ValueType{ValueKind::quaternion, false};
-    case 0x18:
-      return ValueType{ValueKind::quaternion, true};
-    case 0x19:
-      return ValueType{ValueKind::placement, false};
-    case 0x1A:
-      return ValueType{ValueKind::placement, true};
-    case 0x25:
-      return ValueType{ValueKind::s32, false};
-    case 0x26:
-      return ValueType{ValueKind::s32, true};
-    case 0x27:
-      return ValueType{ValueKind::u32, false};
-    case 0x28:
-      return ValueType{ValueKind::u32, true};
-    case 0x29:
-      return ValueType{ValueKind::s16, false};
-    case 0x2A:
-      return ValueType{ValueKind::s16, true};
-    case 0x2B:
-      return ValueType{ValueKind::u16, false};
-    case 0x2C:
-      return ValueType{ValueKind::u16, true};
-    case 0x2F:
-      return ValueType{ValueKind::u32, false};
-    case 0x31:
-      return ValueType{ValueKind::s64, false};
-    case 0x32:
-      return ValueType{ValueKind::s64, true};
-    case 0x33:
-      return ValueType{ValueKind::u64, false};
-    case 0x34:
-      return ValueType{ValueKind::u64, true};
-    case 0x35:
-      return ValueType{ValueKind::boolean, false};
-    case 0x36:
-      return ValueType{ValueKind::boolean, true};
-    case ordinal_type_id:
-      return ValueType{ValueKind::ordinal, false};
-    case 0x39:
-      return ValueType{ValueKind::id, false};
-    case 0x3A:
-      return ValueType{ValueKind::id, true};
-    case 0x3B:
-      return ValueType{ValueKind::id, false};
-    case 0x3C:
-      return ValueType{ValueKind::id, true};
-    case 0x3D:
-      return ValueType{ValueKind::id, false};
-    default:
-      return std::nullopt;
-  }
-}
-
-// The fewest bytes one element takes, to refuse array counts the data cannot hold.
-std::size_t smallest_encoding(ValueKind kind, std::uint32_t version) {
-  switch (kind) {
-    case ValueKind::boolean:
-    case ValueKind::id:
-      return 1;
-    case ValueKind::s16:
-    case ValueKind::u16:
-      return 2;
-    case ValueKind::string:
-    case ValueKind::float1:
-    case ValueKind::s32:
-    case ValueKind::u32:
-    case ValueKind::ordinal:
-      return 4;
-    case ValueKind::token:
-    case ValueKind::float2:
-    case ValueKind::s64:
-    case ValueKind::u64:
-      return 8;
-    case ValueKind::float3:
-    case ValueKind::int3:
-      return 12;
-    case ValueKind::quaternion:
-      return 16;
-    case ValueKind::placement:
-      return version == 1 ? 28 : 32;
-  }
-  return 1;
-}
-
-struct Field {
-  ValueType type;
-  std::string line_start;                                       // " name: "
-  std::string index_start;                                      // " name["
-  std::vector<std::pair<std::uint32_t, std::string>> ordinals;  // sorted by key
-};
-
-struct Structure {
-  std::string header_start;  // "class : "
-  std::vector<Field> fields;
-};
-
-}  // namespace
 
 // What the counting pass learnt, for the writing pass: every structure, and places where
 // the text can be cut so that parts of it are written in parallel.
@@ -188,7 +34,7 @@ struct BinaryLayout {
     std::size_t text_offset;   // its text starts here
   };
   std::uint32_t version = 0;
-  std::unordered_map<std::uint32_t, Structure> structures;
+  StructureDefinitions definitions;
   std::vector<Checkpoint> checkpoints;
 };
 
@@ -197,7 +43,9 @@ void BinaryLayoutDelete::operator()(BinaryLayout* layout) const { delete layout;
 namespace {
 
 constexpr std::size_t checkpoint_spacing = std::size_t{256} << 10;
-constexpr unsigned max_writer_threads = 4;
+// The text of a large save is written in a few milliseconds per core: up to eight of them.
+constexpr unsigned max_writer_threads = 8;
+constexpr std::size_t parts_per_writer_thread = 4;
 
 constexpr std::uint32_t u32_all_ones = 0xFFFF'FFFF;
 constexpr std::uint16_t u16_all_ones = 0xFFFF;
@@ -243,20 +91,21 @@ class BinaryRenderer {
           m_layout.checkpoints.push_back({m_reader.offset(), last_checkpoint});
         }
       }
+      const std::size_t block_start = m_reader.offset();
       SII_TRY(block, m_reader.read_u32_le());
       if (block != 0) {
-        const auto found = m_layout.structures.find(block);
-        if (found == m_layout.structures.end()) {
+        const StructureDefinitions::Structure* structure = definitions().find(block);
+        if (structure == nullptr) {
           return decode_failure(DecodeErrorKind::corrupt, "data block of an undefined structure");
         }
-        SII_CHECK(render_unit(found->second));
+        SII_CHECK(render_unit(*structure));
         SII_CHECK(check_text_limit());
         continue;
       }
       SII_TRY(marker, m_reader.read_u8());
       if (marker == 0) break;
       if (marker != 1) return decode_failure(DecodeErrorKind::corrupt, "unknown block marker");
-      SII_CHECK(read_structure());
+      SII_CHECK(read_structure(block_start));
     }
     if (!m_reader.at_end()) {
       return decode_failure(DecodeErrorKind::corrupt, "bytes after the end of the data");
@@ -271,59 +120,51 @@ class BinaryRenderer {
     return {};
   }
 
-  Decoded<void> read_structure() {
+  const StructureDefinitions& definitions() const { return m_layout.definitions; }
+
+  // A definition block from its id on; `block_start` is where the block began. The counting
+  // pass stores it, the writing pass (which has every structure already) only reads past it.
+  Decoded<void> read_structure(std::size_t block_start) {
+    const auto used = [&] { return m_reader.offset() - block_start; };
     SII_TRY(id, m_reader.read_u32_le());
     SII_TRY(class_name, m_reader.read_string(max_name_bytes));
-    Structure structure;
-    structure.header_start.append(class_name).append(" : ");
+    if constexpr (counting) SII_CHECK(m_layout.definitions.begin_structure(class_name, used()));
     while (true) {
       SII_TRY(type_id, m_reader.read_u32_le());
       if (type_id == 0) break;
       const auto type = value_type(type_id);
       if (!type) return decode_failure(DecodeErrorKind::corrupt, "unknown value type");
       SII_TRY(name, m_reader.read_string(max_name_bytes));
-      Field field{*type, {}, {}, {}};
-      field.line_start.append(" ").append(name).append(": ");
-      field.index_start.append(" ").append(name).append("[");
-      if (type_id == ordinal_type_id) SII_CHECK(read_ordinal_table(field));
-      structure.fields.push_back(std::move(field));
+      if constexpr (counting) SII_CHECK(m_layout.definitions.add_field(*type, name, used()));
+      if (type_id == ordinal_type_id) SII_CHECK(read_ordinal_table(used));
     }
-    // The writing pass already has every structure from the counting pass.
-    if constexpr (counting) {
-      if (!m_layout.structures.emplace(id, std::move(structure)).second) {
-        return decode_failure(DecodeErrorKind::corrupt, "structure defined twice");
-      }
-    }
+    if constexpr (counting) SII_CHECK(m_layout.definitions.end_structure(id, used()));
     return {};
   }
 
-  Decoded<void> read_ordinal_table(Field& field) {
+  template <typename Used>
+  Decoded<void> read_ordinal_table(const Used& used) {
     SII_TRY(count, m_reader.read_u32_le());
     if (count > m_reader.remaining() / 8) {
       return decode_failure(DecodeErrorKind::truncated, "ordinal table longer than the data");
     }
-    field.ordinals.reserve(count);
+    if constexpr (counting) SII_CHECK(m_layout.definitions.begin_ordinals(count, used()));
     for (std::uint32_t i = 0; i < count; ++i) {
       SII_TRY(key, m_reader.read_u32_le());
       SII_TRY(text, m_reader.read_string(max_name_bytes));
-      field.ordinals.emplace_back(key, std::string(text));
+      if constexpr (counting) SII_CHECK(m_layout.definitions.add_ordinal(key, text, used()));
     }
-    std::ranges::sort(field.ordinals, {}, &std::pair<std::uint32_t, std::string>::first);
-    const auto repeated = std::ranges::adjacent_find(field.ordinals, {},
-                                                     &std::pair<std::uint32_t, std::string>::first);
-    if (repeated != field.ordinals.end()) {
-      return decode_failure(DecodeErrorKind::corrupt, "ordinal key listed twice");
-    }
+    if constexpr (counting) SII_CHECK(m_layout.definitions.end_ordinals());
     return {};
   }
 
-  Decoded<void> render_unit(const Structure& structure) {
-    m_out.append(structure.header_start);
+  Decoded<void> render_unit(const StructureDefinitions::Structure& structure) {
+    m_out.append(definitions().header_start(structure));
     SII_CHECK(write_id());
     m_out.append(std::string_view(" {\n"));
-    for (const Field& field : structure.fields) {
+    for (const StructureDefinitions::Field& field : definitions().fields(structure)) {
       if (!field.type.array) {
-        m_out.append(field.line_start);
+        m_out.append(definitions().line_start(field));
         SII_CHECK(write_value(field));
         m_out.append('\n');
         continue;
@@ -332,11 +173,12 @@ class BinaryRenderer {
       if (count > m_reader.remaining() / smallest_encoding(field.type.kind, m_version)) {
         return decode_failure(DecodeErrorKind::truncated, "array longer than the data");
       }
-      m_out.append(field.line_start);
+      m_out.append(definitions().line_start(field));
       write_integer(m_out, count);
       m_out.append('\n');
       for (std::uint32_t i = 0; i < count; ++i) {
-        m_out.append(field.index_start);
+        m_out.append(definitions().index_start(field));
+        m_out.append('[');
         write_integer(m_out, i);
         m_out.append(std::string_view("]: "));
         SII_CHECK(write_value(field));
@@ -447,7 +289,7 @@ class BinaryRenderer {
     return {};
   }
 
-  Decoded<void> write_value(const Field& field) {
+  Decoded<void> write_value(const StructureDefinitions::Field& field) {
     switch (field.type.kind) {
       case ValueKind::string: {
         SII_TRY(text, m_reader.read_string());
@@ -514,12 +356,9 @@ class BinaryRenderer {
       }
       case ValueKind::ordinal: {
         SII_TRY(key, m_reader.read_u32_le());
-        const auto found = std::ranges::lower_bound(field.ordinals, key, {},
-                                                    &std::pair<std::uint32_t, std::string>::first);
-        if (found == field.ordinals.end() || found->first != key) {
-          return decode_failure(DecodeErrorKind::corrupt, "ordinal key not in its table");
-        }
-        m_out.append(found->second);
+        const auto text = definitions().ordinal_text(field, key);
+        if (!text) return decode_failure(DecodeErrorKind::corrupt, "ordinal key not in its table");
+        m_out.append(*text);
         return {};
       }
       case ValueKind::id:
@@ -562,32 +401,35 @@ Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file, std
 
 Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLayout& layout,
                                 std::span<std::byte> out) {
-  // Cut the text at evenly spread checkpoints, one part per thread.
+  // Cut the text at evenly spread checkpoints into a few parts per thread, which the threads
+  // take one after another: a thread slowed by other work on its core writes fewer of them.
   const unsigned threads =
       std::min<std::size_t>({max_writer_threads, std::max(1u, std::thread::hardware_concurrency()),
                              layout.checkpoints.size() + 1});
+  const std::size_t parts =
+      std::min<std::size_t>(threads * parts_per_writer_thread, layout.checkpoints.size() + 1);
   std::vector<BinaryLayout::Checkpoint> cuts;
-  for (unsigned part = 1; part < threads; ++part) {
-    cuts.push_back(layout.checkpoints[part * layout.checkpoints.size() / threads]);
+  for (std::size_t part = 1; part < parts; ++part) {
+    cuts.push_back(layout.checkpoints[part * layout.checkpoints.size() / parts]);
   }
-  std::vector<Decoded<void>> results(threads);
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned part = 0; part < threads; ++part) {
+  std::vector<Decoded<void>> results(parts);
+  std::atomic<std::size_t> next_part = 0;
+  const auto write_parts = [&] {
+    for (std::size_t part = next_part++; part < parts; part = next_part++) {
       const std::size_t start = part == 0 ? 0 : cuts[part - 1].input_offset;
       const std::size_t text_start = part == 0 ? 0 : cuts[part - 1].text_offset;
+      const bool last = part + 1 == parts;
       const std::optional<std::size_t> stop =
-          part + 1 < threads ? std::optional(cuts[part].input_offset) : std::nullopt;
-      const std::size_t text_end = part + 1 < threads ? cuts[part].text_offset : out.size();
-      const auto part_out = out.subspan(text_start, text_end - text_start);
-      if (part + 1 == threads) {
-        results[part] = write_part(file, layout, start, stop, part_out);
-      } else {
-        workers.emplace_back([&results, part, file, &layout, start, stop, part_out] {
-          results[part] = write_part(file, layout, start, stop, part_out);
-        });
-      }
+          last ? std::nullopt : std::optional(cuts[part].input_offset);
+      const std::size_t text_end = last ? out.size() : cuts[part].text_offset;
+      results[part] =
+          write_part(file, layout, start, stop, out.subspan(text_start, text_end - text_start));
     }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned thread = 1; thread < threads; ++thread) workers.emplace_back(write_parts);
+    write_parts();
   }
   for (const auto& result : results) {
     if (!result) return result;

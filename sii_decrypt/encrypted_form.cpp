@@ -8,6 +8,9 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "byte_reader.hpp"
 #include "limits.hpp"
@@ -20,6 +23,7 @@ constexpr std::array<unsigned char, 32> aes_key = {
     0xc2, 0x73, 0x71, 0x56, 0x3f, 0xbf, 0x1f, 0x3c, 0x9e, 0xdf, 0x6b, 0x11, 0x82, 0x5a, 0x5d, 0x0a};
 constexpr std::size_t aes_block = 16;
 constexpr std::size_t magic_and_hmac = 4 + 32;
+constexpr std::size_t max_decrypt_threads = 4;
 
 struct CipherContextFree {
   void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -35,6 +39,28 @@ const unsigned char* as_uchar(const std::byte* bytes) {
 }
 unsigned char* as_uchar(std::byte* bytes) { return reinterpret_cast<unsigned char*>(bytes); }
 
+// Decrypts whole blocks of `ciphertext` into `plain`, `iv` being the block before them; the
+// last part also checks and strips the PKCS#7 padding. The plaintext length written, or
+// nothing when AES cannot be set up or the padding is wrong.
+std::optional<std::size_t> decrypt_part(std::span<const std::byte> iv,
+                                        std::span<const std::byte> ciphertext, std::byte* plain,
+                                        bool last) {
+  CipherContext context(EVP_CIPHER_CTX_new());
+  if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, aes_key.data(),
+                                     as_uchar(iv.data())) != 1) {
+    return std::nullopt;
+  }
+  if (!last) EVP_CIPHER_CTX_set_padding(context.get(), 0);
+  int written = 0;
+  int final_written = 0;
+  if (EVP_DecryptUpdate(context.get(), as_uchar(plain), &written, as_uchar(ciphertext.data()),
+                        static_cast<int>(ciphertext.size())) != 1 ||
+      EVP_DecryptFinal_ex(context.get(), as_uchar(plain) + written, &final_written) != 1) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(written) + static_cast<std::size_t>(final_written);
+}
+
 Decoded<ByteBuffer> decrypt(std::span<const std::byte> iv, std::span<const std::byte> ciphertext) {
   if (ciphertext.empty() || ciphertext.size() % aes_block != 0) {
     return decode_failure(DecodeErrorKind::corrupt, "ciphertext is not a whole number of blocks");
@@ -42,21 +68,35 @@ Decoded<ByteBuffer> decrypt(std::span<const std::byte> iv, std::span<const std::
   if (ciphertext.size() > INT_MAX) {
     return decode_failure(DecodeErrorKind::too_large, "ciphertext too large");
   }
-  CipherContext context(EVP_CIPHER_CTX_new());
-  if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, aes_key.data(),
-                                     as_uchar(iv.data())) != 1) {
-    return decode_failure(DecodeErrorKind::decryption_failed, "cannot set up AES");
-  }
+  // CBC decryption of a block needs only the block before it, so a large ciphertext is
+  // decrypted in parts on several threads, each from the last block of the part before.
+  constexpr std::size_t part_blocks = (std::size_t{1} << 20) / aes_block;
+  const std::size_t blocks = ciphertext.size() / aes_block;
+  const std::size_t parts = std::clamp<std::size_t>(blocks / part_blocks, 1, max_decrypt_threads);
   ByteBuffer plain(ciphertext.size() + aes_block);
-  int written = 0;
-  int final_written = 0;
-  if (EVP_DecryptUpdate(context.get(), as_uchar(plain.span().data()), &written,
-                        as_uchar(ciphertext.data()), static_cast<int>(ciphertext.size())) != 1 ||
-      EVP_DecryptFinal_ex(context.get(), as_uchar(plain.span().data()) + written, &final_written) !=
-          1) {
-    return decode_failure(DecodeErrorKind::decryption_failed, "bad padding after decryption");
+  std::vector<std::optional<std::size_t>> written(parts);
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t part = 0; part < parts; ++part) {
+      const std::size_t first = blocks * part / parts * aes_block;
+      const std::size_t end = blocks * (part + 1) / parts * aes_block;
+      const auto part_iv = part == 0 ? iv : ciphertext.subspan(first - aes_block, aes_block);
+      const auto run = [&, part, first, end, part_iv] {
+        written[part] = decrypt_part(part_iv, ciphertext.subspan(first, end - first),
+                                     plain.span().data() + first, part + 1 == parts);
+      };
+      if (part + 1 == parts) {
+        run();
+      } else {
+        workers.emplace_back(run);
+      }
+    }
   }
-  plain.shrink(static_cast<std::size_t>(written) + static_cast<std::size_t>(final_written));
+  // Each part but the last comes out as long as it went in.
+  if (!std::ranges::all_of(written, [](const auto& length) { return length.has_value(); })) {
+    return decode_failure(DecodeErrorKind::decryption_failed, "AES setup or padding failed");
+  }
+  plain.shrink(blocks * (parts - 1) / parts * aes_block + *written.back());
   return plain;
 }
 

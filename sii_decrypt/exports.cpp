@@ -6,8 +6,9 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <vector>
+#include <thread>
 
+#include "byte_buffer.hpp"
 #include "decode_pipeline.hpp"
 #include "sii_decrypt.h"
 #include "stored_form.hpp"
@@ -25,9 +26,14 @@ enum class Entry { decrypt_and_decode, decode };
 struct PreparedInput {
   Entry entry;
   const std::uint8_t* input;
-  std::vector<std::byte> input_copy;
+  sii::ByteBuffer input_copy;
   sii::PreparedText prepared;
 };
+
+// From this size on, an encrypted input is copied for the cache on another thread while it is
+// prepared: its payload takes several times its size anyway. Any other input is copied once
+// it has proved decodable, so that refusing it costs no copy.
+constexpr std::size_t parallel_copy_bytes = std::size_t{1} << 20;
 
 std::mutex cache_mutex;
 std::optional<PreparedInput> cache;
@@ -37,7 +43,8 @@ constexpr std::int32_t status_of(DecodeErrorKind kind) { return static_cast<std:
 bool cache_holds(Entry entry, const std::uint8_t* input, std::span<const std::byte> bytes) {
   return cache && cache->entry == entry && cache->input == input &&
          cache->input_copy.size() == bytes.size() &&
-         (bytes.empty() || std::memcmp(cache->input_copy.data(), bytes.data(), bytes.size()) == 0);
+         (bytes.empty() ||
+          std::memcmp(cache->input_copy.span().data(), bytes.data(), bytes.size()) == 0);
 }
 
 sii::Decoded<sii::PreparedText> prepare(Entry entry, std::span<const std::byte> bytes) {
@@ -55,10 +62,21 @@ std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t i
     const std::lock_guard lock(cache_mutex);
     if (!cache_holds(entry, input, bytes)) {
       cache.reset();
-      auto prepared = prepare(entry, bytes);
+      sii::ByteBuffer input_copy(bytes.size());
+      const auto copy_input = [&] {
+        if (!bytes.empty()) std::memcpy(input_copy.span().data(), bytes.data(), bytes.size());
+      };
+      sii::Decoded<sii::PreparedText> prepared;
+      {
+        std::jthread copier;
+        const bool copy_alongside =
+            entry == Entry::decrypt_and_decode && bytes.size() >= parallel_copy_bytes;
+        if (copy_alongside) copier = std::jthread(copy_input);
+        prepared = prepare(entry, bytes);
+        if (!copy_alongside && prepared) copy_input();
+      }
       if (!prepared) return status_of(prepared.error().kind);
-      cache.emplace(
-          PreparedInput{entry, input, {bytes.begin(), bytes.end()}, std::move(*prepared)});
+      cache.emplace(PreparedInput{entry, input, std::move(input_copy), std::move(*prepared)});
     }
     const std::size_t size = cache->prepared.text_size;
     if (size > std::numeric_limits<std::uint32_t>::max()) {

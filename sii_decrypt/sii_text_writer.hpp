@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -25,6 +27,26 @@ constexpr std::array<bool, 256> make_bare_table() {
   return table;
 }
 inline constexpr auto bare_byte = make_bare_table();
+
+constexpr std::array<bool, 256> make_escaped_table() {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = c < 0x20 || c > 0x7E || c == '"' || c == '\\';
+  return table;
+}
+inline constexpr auto escaped_byte = make_escaped_table();
+
+// The eight lowercase hex digits of `value`, most significant first, as the bytes of a
+// little-endian word: each nibble is spread to a byte of its own, and the bytes of ten and
+// more are moved from after '9' to 'a'.
+constexpr std::uint64_t hex_of_u32(std::uint32_t value) {
+  std::uint64_t nibbles = value;
+  nibbles = ((nibbles & 0xFFFF'0000u) << 16) | (nibbles & 0xFFFFu);
+  nibbles = ((nibbles & 0x0000'FF00'0000'FF00u) << 8) | (nibbles & 0x0000'00FF'0000'00FFu);
+  nibbles = ((nibbles & 0x00F0'00F0'00F0'00F0u) << 4) | (nibbles & 0x000F'000F'000F'000Fu);
+  const std::uint64_t letters = ((nibbles + 0x0606'0606'0606'0606u) >> 4) & 0x0101'0101'0101'0101u;
+  return std::byteswap(nibbles + 0x3030'3030'3030'3030u + letters * ('a' - '9' - 1));
+}
+static_assert(hex_of_u32(0x0123'abcdu) == 0x6463'6261'3332'3130u);  // "0123abcd"
 
 }  // namespace text_detail
 
@@ -73,34 +95,32 @@ void write_float(Sink& out, float value) {
   } else {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     out.template put<9>([bits](char* at) {
-      *at++ = '&';
-      for (int shift = 28; shift >= 0; shift -= 4)
-        *at++ = text_detail::hex_digits[(bits >> shift) & 0xF];
-      return at;
+      *at = '&';
+      const std::uint64_t digits = text_detail::hex_of_u32(bits);
+      std::memcpy(at + 1, &digits, sizeof digits);
+      return at + 9;
     });
   }
 }
 
 // Bare when non-empty and made only of [0-9A-Za-z_]; otherwise quoted, with every byte
-// outside 0x20-0x7E and the bytes '"' and '\' written as \xNN.
+// outside 0x20-0x7E and the bytes '"' and '\' written as \xNN. One pass: a bare byte never
+// needs escaping, so the search for escapes goes on from the first byte that is not bare.
 template <typename Sink>
 void write_string(Sink& out, std::string_view value) {
-  bool bare = !value.empty();
-  for (const char c : value) {
-    if (!text_detail::bare_byte[static_cast<unsigned char>(c)]) {
-      bare = false;
-      break;
-    }
-  }
-  if (bare) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(value.data());
+  const std::size_t size = value.size();
+  std::size_t i = 0;
+  while (i < size && text_detail::bare_byte[bytes[i]]) ++i;
+  if (i == size && size != 0) {
     out.append(value);
     return;
   }
   out.append('"');
   std::size_t plain_start = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(value[i]);
-    if (byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\') continue;
+  for (; i < size; ++i) {
+    const unsigned char byte = bytes[i];
+    if (!text_detail::escaped_byte[byte]) continue;
     out.append(value.substr(plain_start, i - plain_start));
     const char escape[4] = {'\\', 'x', text_detail::hex_digits[byte >> 4],
                             text_detail::hex_digits[byte & 0xF]};
@@ -117,25 +137,27 @@ void write_string(Sink& out, std::string_view value) {
 template <typename Sink>
 void write_nameless_id(Sink& out, std::uint64_t value) {
   constexpr std::string_view prefix = "_nameless.";
-  int group = 3;
-  while (group > 0 && ((value >> (16 * group)) & 0xFFFF) == 0) --group;
-  const auto first = static_cast<unsigned>((value >> (16 * group)) & 0xFFFF);
-  int first_shift = 12;
-  while (first_shift > 0 && (first >> first_shift) == 0) first_shift -= 4;
+  // The hex digits of the value, at least one, in groups of four from the right.
+  const int digits = std::max(1, (static_cast<int>(std::bit_width(value)) + 3) / 4);
+  const int groups_after_first = (digits - 1) / 4;
   if constexpr (Sink::measures_only) {
-    out.skip(prefix.size() + static_cast<std::size_t>(first_shift / 4 + 1) +
-             5 * static_cast<std::size_t>(group));
+    out.skip(prefix.size() + static_cast<std::size_t>(digits + groups_after_first));
   } else {
     out.template put<30>([=](char* at) {
-      for (const char c : prefix) *at++ = c;
-      for (int shift = first_shift; shift >= 0; shift -= 4) {
+      std::memcpy(at, prefix.data(), prefix.size());
+      at += prefix.size();
+      const auto first = static_cast<unsigned>(value >> (16 * groups_after_first));
+      for (int shift = 4 * (digits - 1 - 4 * groups_after_first); shift >= 0; shift -= 4) {
         *at++ = text_detail::hex_digits[(first >> shift) & 0xF];
       }
-      for (int g = group - 1; g >= 0; --g) {
-        const auto bits = static_cast<unsigned>((value >> (16 * g)) & 0xFFFF);
-        *at++ = '.';
-        for (int shift = 12; shift >= 0; shift -= 4)
-          *at++ = text_detail::hex_digits[(bits >> shift) & 0xF];
+      for (int group = groups_after_first - 1; group >= 0; --group) {
+        const auto bits = static_cast<unsigned>(value >> (16 * group));
+        at[0] = '.';
+        at[1] = text_detail::hex_digits[(bits >> 12) & 0xF];
+        at[2] = text_detail::hex_digits[(bits >> 8) & 0xF];
+        at[3] = text_detail::hex_digits[(bits >> 4) & 0xF];
+        at[4] = text_detail::hex_digits[bits & 0xF];
+        at += 5;
       }
       return at;
     });

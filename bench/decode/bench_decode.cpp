@@ -1,7 +1,11 @@
-// Decodes a large synthetic save (encrypted binary, about 50 MB of text) and prints:
-// - the decode time (size query plus decode, as the program calls it) as a ratio to the
+// Decodes a large synthetic save (encrypted binary, about 50 MB of text) and prints each
+// figure against its goal, exiting non-zero when one is missed:
+// - the library alone (size query plus decode, as the program calls it) and the program's
+//   whole load path (load_save_text: read, decode, check, hand over), each as a ratio to the
 //   time AES-256-CBC decryption plus inflate alone take on the same file;
-// - the peak memory the decode adds, as a ratio to the size of the text produced.
+// - the peak memory the decode adds, as a ratio to the text it produces;
+// - the peak memory the decode adds on saves made of structure definitions, which produce
+//   no text, as a ratio to their binary data.
 
 #include <openssl/evp.h>
 #include <sys/wait.h>
@@ -11,23 +15,35 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "commands/save_loading/load_save_text.hpp"
 #include "sii_decrypt.h"
 #include "sii_encoder.hpp"
+#include "utils/files.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using sii_test::BinaryWriter;
 using sii_test::Bytes;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t target_text_bytes = 50u << 20;
-constexpr int timing_rounds = 5;
+constexpr int timing_rounds = 11;
+
+constexpr double library_goal = 1.2;    // the library alone, to AES + inflate
+constexpr double load_path_goal = 1.4;  // the program's load path, to AES + inflate
+constexpr double text_peak_goal = 1.9;  // peak memory added, to the text
+// Definitions make no text: the decode may hold their binary data and little more.
+constexpr double definitions_peak_goal = 1.25;
 
 // Deterministic pseudo-random numbers, so the save compresses roughly like a real one.
 struct Random {
@@ -105,6 +121,16 @@ Bytes make_binary_save(std::size_t units) {
   return writer.bytes();
 }
 
+// A save that is one structure definition of `bytes` bytes: fields of empty names, 8 bytes
+// each, which make no text.
+Bytes make_definitions_save(std::size_t bytes) {
+  BinaryWriter writer(2);
+  writer.u32(0).u8(1).u32(1).string("thing");
+  for (std::size_t field = 0; field < bytes / 8; ++field) writer.u32(0x35).string("");
+  writer.u32(0).end();
+  return writer.bytes();
+}
+
 // What decoding costs at the least: AES-256-CBC decryption and inflate into fresh buffers
 // (as any decoder must allocate them), nothing more.
 std::size_t decrypt_and_inflate(const Bytes& file, std::size_t payload_size) {
@@ -127,18 +153,21 @@ std::size_t decrypt_and_inflate(const Bytes& file, std::size_t payload_size) {
   return length;
 }
 
-// The two calls of the program: the size query, then the decode into a zeroed buffer of
-// that size. `seconds` gets the time spent inside the library.
-std::string decode_like_the_program(const Bytes& file, double* seconds = nullptr) {
+using DecodeExport = decltype(DecodeMemory);
+
+// The two calls of the program: the size query, then the decode into a buffer of that
+// size. `seconds` gets the time spent inside the library; the buffer's pages are faulted in
+// before, so that this is the library's own work (the load path pays for them too).
+std::string decode_like_the_program(DecodeExport* decode, const Bytes& file,
+                                    double* seconds = nullptr) {
   std::uint32_t size = 0;
   const auto input_size = static_cast<std::uint32_t>(file.size());
   const auto query_start = Clock::now();
-  if (DecryptAndDecodeMemory(file.data(), input_size, nullptr, &size) != 0) return {};
+  if (decode(file.data(), input_size, nullptr, &size) != 0) return {};
   const auto query_end = Clock::now();
   std::string text(size, '\0');
   const auto decode_start = Clock::now();
-  DecryptAndDecodeMemory(file.data(), input_size, reinterpret_cast<std::uint8_t*>(text.data()),
-                         &size);
+  decode(file.data(), input_size, reinterpret_cast<std::uint8_t*>(text.data()), &size);
   const auto decode_end = Clock::now();
   if (seconds != nullptr) {
     *seconds = std::chrono::duration<double>(query_end - query_start).count() +
@@ -147,15 +176,52 @@ std::string decode_like_the_program(const Bytes& file, double* seconds = nullptr
   return text;
 }
 
-template <typename Work>
-double best_seconds(Work work) {
-  double best = 1e30;
-  for (int round = 0; round < timing_rounds; ++round) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+// A game folder holding one save slot, an application-data folder for the library and the
+// inputs of the child processes, all removed at the end.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "qh-bench-decode-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    m_root = pattern;
+    ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
   }
-  return best;
+  ~BenchFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+
+  [[nodiscard]] fs::path game_dir() const { return m_root / "game"; }
+  void write_save(const Bytes& game_sii) const {
+    const fs::path slot = game_dir() / "profiles" / "bench" / "save" / "1";
+    fs::create_directories(slot);
+    write(slot / "game.sii", game_sii);
+  }
+  [[nodiscard]] fs::path write_input(const std::string& name, const Bytes& bytes) const {
+    write(m_root / name, bytes);
+    return m_root / name;
+  }
+
+ private:
+  static void write(const fs::path& path, const Bytes& bytes) {
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!qh::write_file_replacing(path, view)) std::abort();
+  }
+  fs::path m_root;
+};
+
+// What every command that reads a save does first; the length of the text it hands over.
+std::size_t load_like_the_program(const fs::path& game_dir) {
+  const auto loaded = qh::load_save_text(qh::AppHandle{}, "ETS2", "bench", "1", game_dir.string());
+  return loaded ? loaded->text.size() : 0;
+}
+
+double seconds_of(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 long status_kib(const char* field) {
@@ -167,66 +233,154 @@ long status_kib(const char* field) {
   return -1;
 }
 
-// In a child process, so that memory freed earlier in this process does not hide the peak:
-// resets the peak counter, decodes once and answers the growth of the peak in bytes.
-long measure_peak_growth(const Bytes& file) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_ends[0]);
-    std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM := VmRSS
-    const long before = status_kib("VmHWM:");
-    const std::string text = decode_like_the_program(file);
-    const long growth = (status_kib("VmHWM:") - before) * 1024;
-    [[maybe_unused]] const auto ignored = write(pipe_ends[1], &growth, sizeof growth);
-    _exit(text.empty() ? 1 : 0);
+Bytes read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a child process measures: `work` on the file at `path`.
+enum class PeakWork { library, load_path, refused_encrypted, refused_plain };
+
+// Runs in a fresh process (this program started again), so that no memory of the benchmark
+// itself, in use or freed, hides the peak: reads the input, resets the peak counter, runs the
+// work once and prints the growth of the peak in bytes. Exits non-zero when the work fails.
+int run_peak_child(PeakWork work, const fs::path& path) {
+  const Bytes file = work == PeakWork::load_path ? Bytes() : read_bytes(path);
+  const auto size = static_cast<std::uint32_t>(file.size());
+  std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM := VmRSS
+  const long before = status_kib("VmHWM:");
+  std::uint32_t needed = 0;
+  bool done = false;
+  switch (work) {
+    case PeakWork::library:
+      done = !decode_like_the_program(DecryptAndDecodeMemory, file).empty();
+      break;
+    case PeakWork::load_path:
+      done = load_like_the_program(path) != 0;
+      break;
+    case PeakWork::refused_encrypted:
+      done = DecryptAndDecodeMemory(file.data(), size, nullptr, &needed) != 0;
+      break;
+    case PeakWork::refused_plain:
+      done = DecodeMemory(file.data(), size, nullptr, &needed) != 0;
+      break;
   }
-  close(pipe_ends[1]);
-  long growth = -1;
-  if (read(pipe_ends[0], &growth, sizeof growth) != sizeof growth) growth = -1;
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
+  std::printf("%ld\n", (status_kib("VmHWM:") - before) * 1024);
+  return done ? 0 : 1;
+}
+
+struct PeakGrowth {
+  long bytes = -1;  // -1: not measured
+  bool work_done = false;
+};
+
+// The growth of the peak memory that `work` on `path` causes in a fresh process.
+PeakGrowth measure_peak_growth(PeakWork work, const fs::path& path) {
+  const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --peak " +
+                              std::to_string(static_cast<int>(work)) + " '" + path.string() + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return {};
+  PeakGrowth growth;
+  if (std::fscanf(child, "%ld", &growth.bytes) != 1) growth.bytes = -1;
+  growth.work_done = pclose(child) == 0;
+  return growth;
+}
+
+constexpr double mib = 1024.0 * 1024.0;
+
+// Prints one figure against its goal; answers whether it meets it.
+bool report(const char* what, double ratio, double goal) {
+  const bool met = ratio <= goal;
+  std::printf("  %-46s %5.2fx (goal <= %.2fx)%s\n", what, ratio, goal, met ? "" : "  MISSED");
+  return met;
+}
+
+// The peak memory the decode adds on a save of definitions alone, which it must refuse.
+bool report_definitions_peak(const char* what, PeakWork work, const fs::path& path,
+                             std::size_t binary_size) {
+  const PeakGrowth growth = measure_peak_growth(work, path);
+  std::printf("  %s: %.1f MiB file, %.1f MiB binary, peak added %.1f MiB%s\n", what,
+              fs::file_size(path) / mib, binary_size / mib, growth.bytes / mib,
+              growth.work_done ? "" : ", NOT REFUSED");
+  return report("peak added / binary data", static_cast<double>(growth.bytes) / binary_size,
+                definitions_peak_goal) &&
+         growth.work_done && growth.bytes >= 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--peak") {
+    return run_peak_child(static_cast<PeakWork>(std::atoi(argv[2])), argv[3]);
+  }
+  const BenchFolder folder;
   // About 240 bytes of text per unit.
   Bytes binary = make_binary_save(target_text_bytes / 240);
   const std::size_t payload_size = binary.size();
   const Bytes file = sii_test::encrypt(binary);
   Bytes().swap(binary);
+  folder.write_save(file);
+  const fs::path file_path = folder.write_input("text-heavy", file);
 
-  const long peak_growth = measure_peak_growth(file);
+  const PeakGrowth library_peak = measure_peak_growth(PeakWork::library, file_path);
+  const PeakGrowth load_peak = measure_peak_growth(PeakWork::load_path, folder.game_dir());
 
-  std::size_t text_size = 0;
-  double decode = 1e30;
+  // Alternating rounds, so that the machine's other load falls on all three alike; the best
+  // of each, as that load only ever adds time.
+  const std::size_t text_size = load_like_the_program(folder.game_dir());
+  double floor = 1e30;
+  double library = 1e30;
+  double load_path = 1e30;
   for (int round = 0; round < timing_rounds; ++round) {
+    std::size_t inflated = 0;
+    floor =
+        std::min(floor, seconds_of([&] { inflated = decrypt_and_inflate(file, payload_size); }));
     double seconds = 0;
-    text_size = decode_like_the_program(file, &seconds).size();
-    decode = std::min(decode, seconds);
+    const std::size_t decoded =
+        decode_like_the_program(DecryptAndDecodeMemory, file, &seconds).size();
+    library = std::min(library, seconds);
+    std::size_t loaded = 0;
+    load_path =
+        std::min(load_path, seconds_of([&] { loaded = load_like_the_program(folder.game_dir()); }));
+    if (inflated != payload_size || decoded == 0 || decoded != text_size || loaded != text_size) {
+      std::printf("a decode failed\n");
+      return 1;
+    }
   }
-  if (text_size == 0) {
-    std::printf("decode failed\n");
-    return 1;
-  }
-  std::size_t inflated = 0;
-  const double baseline = best_seconds([&] { inflated = decrypt_and_inflate(file, payload_size); });
-  if (inflated != payload_size) {
-    std::printf("baseline decryption failed\n");
+  if (!library_peak.work_done || !load_peak.work_done) {
+    std::printf("a decode failed in a child process\n");
     return 1;
   }
 
-  const double mib = 1024.0 * 1024.0;
-  std::printf("input %.1f MiB encrypted, %.1f MiB binary, %.1f MiB text\n", file.size() / mib,
-              payload_size / mib, text_size / mib);
-  std::printf(
-      "AES + inflate alone: %.1f ms; decode (both calls): %.1f ms; ratio %.2f (target <= 2)\n",
-      baseline * 1e3, decode * 1e3, decode / baseline);
-  std::printf("peak memory added by the decode: %.1f MiB; ratio to text %.2f (target <= 3)\n",
-              peak_growth / mib, static_cast<double>(peak_growth) / text_size);
-  return 0;
+  bool met = true;
+  std::printf("text-heavy save: %.1f MiB encrypted, %.1f MiB binary, %.1f MiB text\n",
+              file.size() / mib, payload_size / mib, text_size / mib);
+  std::printf("  AES + inflate alone %.1f ms, library %.1f ms, load path %.1f ms\n", floor * 1e3,
+              library * 1e3, load_path * 1e3);
+  met &= report("library (both calls) / AES + inflate", library / floor, library_goal);
+  met &= report("load path (load_save_text) / AES + inflate", load_path / floor, load_path_goal);
+  std::printf("  peak added: library %.1f MiB, load path %.1f MiB\n", library_peak.bytes / mib,
+              load_peak.bytes / mib);
+  met &= report("library peak added / text", static_cast<double>(library_peak.bytes) / text_size,
+                text_peak_goal);
+  met &= report("load path peak added / text", static_cast<double>(load_peak.bytes) / text_size,
+                text_peak_goal);
+
+  std::printf("definitions-heavy saves (refused):\n");
+  {
+    // One structure of millions of empty fields: a small file with a large payload.
+    const Bytes definitions = make_definitions_save(std::size_t{128} << 20);
+    met &= report_definitions_peak(
+        "encrypted", PeakWork::refused_encrypted,
+        folder.write_input("definitions-encrypted", sii_test::encrypt(definitions)),
+        definitions.size());
+  }
+  {
+    const Bytes definitions = make_definitions_save(std::size_t{50} << 20);
+    met &= report_definitions_peak("plain binary", PeakWork::refused_plain,
+                                   folder.write_input("definitions-plain", definitions),
+                                   definitions.size());
+  }
+  std::printf(met ? "every goal met\n" : "a goal was missed\n");
+  return met ? 0 : 1;
 }

@@ -5,8 +5,8 @@
 #include "platform/dynamic_library.hpp"
 #include "platform/known_folders.hpp"
 #include "save_decoder/carried_library.hpp"
+#include "save_decoder/utf8_check.hpp"
 #include "utils/files.hpp"
-#include "utils/unicode.hpp"
 
 namespace qh {
 
@@ -28,15 +28,19 @@ std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode, std::str
   if (decode(input_bytes(input), input_size(input), nullptr, &size) != 0 || size == 0) {
     return std::nullopt;
   }
-  std::string output(size, '\0');
-  std::uint32_t written = size;
-  // A failed decoding would leave a buffer of zero bytes, which is valid UTF-8: it must not
-  // pass for a text.
-  if (decode(input_bytes(input), input_size(input), reinterpret_cast<std::uint8_t*>(output.data()),
-             &written) != 0) {
-    return std::nullopt;
-  }
-  if (!is_valid_utf8(output)) return std::nullopt;
+  // The buffer is not zero-filled first: the library writes every byte of it on success, and
+  // a fill would fault in each page of a large text on this thread before the library writes
+  // it on several. A failed decoding gives nothing, whatever the buffer then holds.
+  std::int32_t status = -1;
+  std::string output;
+  output.resize_and_overwrite(size, [&](char* buffer, std::size_t length) {
+    std::uint32_t written = size;
+    status = decode(input_bytes(input), input_size(input), reinterpret_cast<std::uint8_t*>(buffer),
+                    &written);
+    return length;
+  });
+  if (status != 0) return std::nullopt;
+  if (!is_valid_utf8_text(output)) return std::nullopt;
   return output;
 }
 
@@ -62,7 +66,7 @@ std::optional<std::string> decode_sii_file_with_library(
   const char* export_name = nullptr;
   switch (get_memory_format(input_bytes(*input), input_size(*input))) {
     case SII_DECRYPT_FORMAT_TEXT:
-      if (!is_valid_utf8(*input)) return std::nullopt;
+      if (!is_valid_utf8_text(*input)) return std::nullopt;
       return std::move(*input);
     case SII_DECRYPT_FORMAT_ENCRYPTED:
       export_name = "DecryptAndDecodeMemory";

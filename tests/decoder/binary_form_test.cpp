@@ -240,6 +240,23 @@ TEST(BinaryForm, UnitsDefinitionsAndNames) {
   EXPECT_EQ(decode_with(DecryptAndDecodeMemory, encrypt(writer.bytes())).text, result.text);
 }
 
+// Small ids and large ones (up to the largest u32) name their structures alike.
+TEST(BinaryForm, StructureIdsOfAnySize) {
+  BinaryWriter writer(2);
+  std::string expected = "SiiNunit\n{\n";
+  for (const std::uint32_t id : {0xFFFFFFFFu, 4096u, 4095u, 1u}) {
+    const std::string class_name = "class_" + std::to_string(id);
+    writer.define(id, class_name, {{0x27, "value"}});
+    expected += class_name + " : null {\n value: " + std::to_string(id % 1000) + "\n}\n\n";
+  }
+  for (const std::uint32_t id : {0xFFFFFFFFu, 4096u, 4095u, 1u}) {
+    writer.unit(id, "null").u32(id % 1000);
+  }
+  const DecodeResult result = decode_with(DecodeMemory, writer.end().bytes());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.text, expected + "}\n");
+}
+
 struct BadCase {
   const char* name;
   Bytes file;
@@ -277,6 +294,10 @@ TEST(BinaryForm, RefusesBadInput) {
        BinaryWriter().define(1, "a", {}).unit(2, "x").end().bytes(), corrupt},
       {"structure defined twice",
        BinaryWriter().define(1, "a", {}).define(1, "b", {}).end().bytes(), corrupt},
+      {"large structure id defined twice",
+       BinaryWriter().define(70000, "a", {}).define(70000, "b", {}).end().bytes(), corrupt},
+      {"data block of an undefined large id",
+       BinaryWriter().define(4095, "a", {}).unit(4096, "x").end().bytes(), corrupt},
       {"digit 0 inside a token", token_file(38), corrupt},
       {"digit 0 between digits", token_file(11 + 38 * 38 * 11), corrupt},
       {"thirteen-digit token", token_file(thirteen_digits), corrupt},
@@ -418,6 +439,9 @@ TEST(BinaryForm, TextIsBoundedByTheDataItComesFrom) {
       {"the densest real units, 2000 times", DecodeMemory, densest_real_units(2000), 0, dense_text},
       {"the same inside encryption", DecryptAndDecodeMemory, encrypt(densest_real_units(2000)), 0,
        dense_text},
+      // Twelve megabytes of text, written in dozens of parts on several threads.
+      {"the densest real units, 20000 times", DecryptAndDecodeMemory,
+       encrypt(densest_real_units(20000)), 0, densest_real_units_text(20000)},
       {"a field name on 200000 array lines", DecodeMemory, long_bool_array(200000), too_large},
       {"the same inside encryption", DecryptAndDecodeMemory, encrypt(long_bool_array(200000)),
        too_large},
@@ -432,6 +456,82 @@ TEST(BinaryForm, TextIsBoundedByTheDataItComesFrom) {
     // Megabytes of text: compared without printing them.
     if (c.status == 0) {
       EXPECT_TRUE(result.text == c.text) << c.name;
+    }
+  }
+}
+
+// Appends a definition block of exactly `bytes` bytes (at least 42): structure `id` of class
+// "thing" with bool fields, or with one ordinal field whose values fill it, each field name
+// or value text of at most 256 bytes. Every field or value takes 8 bytes and its name.
+void define_taking(BinaryWriter& writer, std::uint32_t id, std::size_t bytes, bool as_ordinals) {
+  constexpr std::size_t block_frame = 4 + 1 + 4 + (4 + 5) + 4;  // block, marker, id, class, end
+  constexpr std::size_t ordinal_field = 8 + 1 + 4;              // type, name "o", count
+  constexpr std::size_t longest = 8 + 256;
+  std::size_t left = bytes - block_frame - (as_ordinals ? ordinal_field : 0);
+  std::vector<std::size_t> lengths;
+  while (left > 0) {
+    // The last two items share what is left, so that neither is shorter than 8 bytes.
+    const std::size_t item =
+        left >= 2 * longest || left <= longest ? std::min(left, longest) : left / 2;
+    lengths.push_back(item - 8);
+    left -= item;
+  }
+  std::vector<FieldSpec> fields;
+  if (as_ordinals) {
+    FieldSpec table{0x37, "o"};
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+      table.ordinals.emplace_back(static_cast<std::uint32_t>(i), std::string(lengths[i], 'v'));
+    }
+    fields.push_back(std::move(table));
+  } else {
+    for (const std::size_t length : lengths) fields.push_back({0x35, std::string(length, 'f')});
+  }
+  writer.define(id, "thing", fields);
+}
+
+// Definitions of `sizes` bytes (one structure each), then the end marker.
+Bytes definitions_file(std::initializer_list<std::size_t> sizes, bool as_ordinals) {
+  BinaryWriter writer(2);
+  std::uint32_t id = 1;
+  for (const std::size_t size : sizes) define_taking(writer, id++, size, as_ordinals);
+  return writer.end().bytes();
+}
+
+// Structure definitions and ordinal tables make no text, and take at most 4 MiB of a file
+// together; past that the file is refused as corrupt, inside encryption too.
+TEST(BinaryForm, DefinitionsHaveABudget) {
+  constexpr std::int32_t corrupt = 3;
+  constexpr std::size_t budget = std::size_t{4} << 20;
+  const struct {
+    const char* name;
+    DecodeExport decode;
+    Bytes file;
+    std::size_t definitions;
+    std::int32_t status;
+  } cases[] = {
+      {"fields filling the budget", DecodeMemory, definitions_file({budget}, false), budget, 0},
+      {"fields one byte past it", DecodeMemory, definitions_file({budget + 1}, false), budget + 1,
+       corrupt},
+      {"ordinal values filling it", DecodeMemory, definitions_file({budget}, true), budget, 0},
+      {"ordinal values one byte past it", DecodeMemory, definitions_file({budget + 1}, true),
+       budget + 1, corrupt},
+      {"two structures filling it", DecodeMemory, definitions_file({budget / 2, budget / 2}, false),
+       budget, 0},
+      {"two structures one byte past it", DecodeMemory,
+       definitions_file({budget / 2, budget / 2 + 1}, true), budget + 1, corrupt},
+      {"encrypted, filling it", DecryptAndDecodeMemory, encrypt(definitions_file({budget}, false)),
+       budget, 0},
+      {"encrypted, one byte past it", DecryptAndDecodeMemory,
+       encrypt(definitions_file({budget + 1}, false)), budget + 1, corrupt},
+  };
+  for (const auto& c : cases) {
+    // Only the header and the end marker are not definitions.
+    const Bytes binary = c.decode == DecodeMemory ? c.file : decrypt_payload(c.file);
+    ASSERT_EQ(binary.size() - 8 - 5, c.definitions) << c.name;
+    const DecodeResult result = decode_with(c.decode, c.file);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(result.text, "SiiNunit\n{\n}\n") << c.name;
     }
   }
 }

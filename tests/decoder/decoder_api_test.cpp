@@ -121,6 +121,55 @@ TEST(DecryptAndDecodeMemory, RefusesBrokenEncryptedFiles) {
   }
 }
 
+// Text that barely compresses: a file of several megabytes of ciphertext, which is decrypted
+// in parts.
+std::string incompressible_text(std::size_t size) {
+  std::string text = "SiiNunit\n{\n";
+  std::uint32_t state = 2463534242u;
+  while (text.size() < size) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    text.push_back(static_cast<char>('!' + state % 90));
+  }
+  return text;
+}
+
+TEST(DecryptAndDecodeMemory, LargeFilesDecryptAsSmallOnes) {
+  const std::string text = incompressible_text(std::size_t{6} << 20);
+  const Bytes good = encrypt(to_bytes(text));
+  ASSERT_GT(good.size(), std::size_t{4} << 20);
+  const auto garbled_at = [&](std::size_t offset) {
+    Bytes file = good;
+    file[offset] ^= 0x55;
+    return file;
+  };
+  EncryptOptions broken_padding;
+  broken_padding.break_padding = true;
+  const std::size_t ciphertext_start = 56;
+  const std::size_t quarter = (good.size() - ciphertext_start) / 16 / 4 * 16;
+  const struct {
+    const char* name;
+    Bytes input;
+    std::int32_t status;
+  } cases[] = {
+      {"intact", good, 0},
+      {"bad padding", encrypt(to_bytes(text), broken_padding), decryption_failed},
+      {"garbled in the middle", garbled_at(good.size() / 2), inflate_failed},
+      {"garbled in the block before a part", garbled_at(ciphertext_start + quarter - 1),
+       inflate_failed},
+      {"garbled in the first block of a part", garbled_at(ciphertext_start + quarter),
+       inflate_failed},
+  };
+  for (const auto& c : cases) {
+    const DecodeResult result = decode_with(DecryptAndDecodeMemory, c.input);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_TRUE(result.text == text) << c.name;
+    }
+  }
+}
+
 TEST(DecodeMemory, ThreeNkTestVector) {
   const Bytes file = {0x33, 0x6E, 0x4B, 0x01, 0x00, 0x48, 0xC7, 0xEB,
                       0x95, 0xAB, 0x7C, 0x0A, 0x7F, 0x5C, 0x41, 0x28};

@@ -1,0 +1,55 @@
+#include "save_decoder/utf8_check.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "utils/unicode.hpp"
+
+namespace qh {
+
+namespace {
+
+// Below this a thread costs more than it saves.
+constexpr std::size_t part_bytes = std::size_t{4} << 20;
+constexpr unsigned max_threads = 8;
+
+bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+}  // namespace
+
+bool is_valid_utf8_text(std::string_view text) {
+  const unsigned threads = std::min<std::size_t>(
+      {max_threads, std::max(1u, std::thread::hardware_concurrency()), text.size() / part_bytes});
+  if (threads <= 1) return is_valid_utf8(text);
+  // Every part starts where a character must start (a byte that continues none), so the text
+  // is valid exactly when every part is: a valid sequence never spans a cut, and valid parts
+  // join into valid text.
+  std::vector<std::size_t> cuts = {0};
+  for (unsigned part = 1; part < threads; ++part) {
+    std::size_t cut = std::max(cuts.back(), text.size() * part / threads);
+    while (cut < text.size() && is_continuation_byte(text[cut])) ++cut;
+    cuts.push_back(cut);
+  }
+  cuts.push_back(text.size());
+  std::atomic<bool> valid = true;
+  const auto check_part = [&](unsigned part) {
+    if (!is_valid_utf8(text.substr(cuts[part], cuts[part + 1] - cuts[part]))) valid = false;
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned part = 1; part < threads; ++part) {
+      try {
+        workers.emplace_back(check_part, part);
+      } catch (const std::system_error&) {
+        check_part(part);  // no thread to be had: checked here instead
+      }
+    }
+    check_part(0);
+  }
+  return valid;
+}
+
+}  // namespace qh
