@@ -1,5 +1,6 @@
 #include "save_decoder/sii_decoder.hpp"
 
+#include <cstring>
 #include <system_error>
 
 #include "platform/dynamic_library.hpp"
@@ -30,13 +31,15 @@ std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode, std::str
   }
   // The buffer is not zero-filled first: the library writes every byte of it on success, and
   // a fill would fault in each page of a large text on this thread before the library writes
-  // it on several. A failed decoding gives nothing, whatever the buffer then holds.
+  // it on several. A failed decoding gives nothing, whatever the buffer then holds; bytes past
+  // what a successful call reports as written are zero, as in a zero-filled buffer.
   std::int32_t status = -1;
   std::string output;
   output.resize_and_overwrite(size, [&](char* buffer, std::size_t length) {
     std::uint32_t written = size;
     status = decode(input_bytes(input), input_size(input), reinterpret_cast<std::uint8_t*>(buffer),
                     &written);
+    if (status == 0 && written < length) std::memset(buffer + written, 0, length - written);
     return length;
   });
   if (status != 0) return std::nullopt;
