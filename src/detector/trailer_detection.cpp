@@ -10,7 +10,6 @@
 #include "utils/decimal.hpp"
 #include "utils/regex.hpp"
 #include "utils/text_join.hpp"
-#include "utils/unit_block.hpp"
 
 namespace qh {
 
@@ -53,7 +52,7 @@ FleetResponse detect_trailers(const UnitLookup& save) {
   const auto player_header =
       fixed_regex(R"((?m)^player : _nameless\.\S+ \{)", {.jit = true}).find(save.text());
   if (!player_header) return response;
-  const auto player_block = extract_unit_block(save.text(), player_header->start());
+  const auto player_block = save.block_at(player_header->start());
   if (!player_block) return response;
 
   OrderedIdSet listed = listed_trailer_ids(*player_block);

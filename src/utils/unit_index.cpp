@@ -4,7 +4,6 @@
 
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
-#include "utils/unit_block.hpp"
 
 namespace qh {
 
@@ -66,10 +65,12 @@ std::optional<std::string> find_unit_block(const UnitLookup& save, UnitKind kind
                                            std::string_view id) {
   const auto header = save.find(kind, id);
   if (!header) return std::nullopt;
-  return extract_unit_block(save.text(), header->offset);
+  const auto block = save.block_at(header->offset);
+  if (!block) return std::nullopt;
+  return std::string(*block);
 }
 
-UnitIndex::UnitIndex(std::string_view text) : text_(text) {
+UnitIndex::UnitIndex(std::string_view text) : text_(text), blocks_(text) {
   std::size_t line_start = 0;
   while (line_start < text_.size()) {
     const void* newline = std::memchr(text_.data() + line_start, '\n', text_.size() - line_start);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "utils/unit_block.hpp"
+
 namespace qh {
 
 // The unit types that the vehicle scans look up by id. `accessory` stands for every type
@@ -36,9 +38,11 @@ class UnitLookup {
   // Exactly the first match of `unit_lookup_pattern(kind, id)` in the text.
   [[nodiscard]] virtual std::optional<UnitHeader> find(UnitKind kind,
                                                        std::string_view id) const = 0;
+  // The unit block (as `extract_unit_block` reads it) that starts at the offset.
+  [[nodiscard]] virtual std::optional<std::string_view> block_at(std::size_t offset) const = 0;
 };
 
-// The unit's block (`extract_unit_block` from its header), or nothing.
+// The unit's block (the block at its header), or nothing.
 [[nodiscard]] std::optional<std::string> find_unit_block(const UnitLookup& save, UnitKind kind,
                                                          std::string_view id);
 
@@ -50,11 +54,17 @@ class UnitIndex final : public UnitLookup {
 
   [[nodiscard]] std::string_view text() const override { return text_; }
   [[nodiscard]] std::optional<UnitHeader> find(UnitKind kind, std::string_view id) const override;
+  [[nodiscard]] std::optional<std::string_view> block_at(std::size_t offset) const override {
+    return blocks_.block_at(offset);
+  }
+  // The blocks' record of the work done, shared by every extraction over this index.
+  [[nodiscard]] const UnitBlocks& blocks() const { return blocks_; }
 
  private:
   void index_line(std::size_t line_start, std::size_t line_end);
 
   std::string_view text_;
+  UnitBlocks blocks_;
   // Keys are views of the ids in the text.
   std::array<std::unordered_map<std::string_view, UnitHeader>, 4> headers_;
 };
