@@ -12,8 +12,10 @@ namespace qh {
 FleetResponse scan_fleet(const UnitLookup& save) {
   FleetResponse response;
   response.logs.push_back(join_text("Escaneando flota completa v", package_version, "+..."));
-  TruckListResponse trucks = detect_trucks(save);
-  FleetResponse trailers = detect_trailers(save);
+  // Both scans start from the player's vehicles: read them once.
+  const PlayerVehicles player = scan_player_vehicles(save.text());
+  TruckListResponse trucks = detect_trucks(save, player);
+  FleetResponse trailers = detect_trailers(save, player);
   response.trucks = std::move(trucks.trucks);
   response.trailers = std::move(trailers.trailers);
   for (auto* logs : {&trucks.logs, &trailers.logs}) {

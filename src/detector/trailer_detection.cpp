@@ -46,9 +46,12 @@ void read_trailer_definition(const UnitLookup& save, std::string_view trailer_bl
 }  // namespace
 
 FleetResponse detect_trailers(const UnitLookup& save) {
+  return detect_trailers(save, scan_player_vehicles(save.text()));
+}
+
+FleetResponse detect_trailers(const UnitLookup& save, const PlayerVehicles& player) {
   FleetResponse response;
   response.logs.push_back(join_text("Detectando trailers v", package_version, "+..."));
-  const PlayerVehicles player = scan_player_vehicles(save.text());
   const auto player_header =
       fixed_regex(R"((?m)^player : _nameless\.\S+ \{)", {.jit = true}).find(save.text());
   if (!player_header) return response;

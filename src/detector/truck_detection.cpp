@@ -28,9 +28,12 @@ OrderedIdSet listed_truck_ids(std::string_view text) {
 }  // namespace
 
 TruckListResponse detect_trucks(const UnitLookup& save) {
+  return detect_trucks(save, scan_player_vehicles(save.text()));
+}
+
+TruckListResponse detect_trucks(const UnitLookup& save, const PlayerVehicles& player) {
   TruckListResponse response;
   response.logs.push_back(join_text("Iniciando detección v", package_version, "+..."));
-  const PlayerVehicles player = scan_player_vehicles(save.text());
   OrderedIdSet listed = listed_truck_ids(save.text());
   if (player.truck_id && listed.add(*player.truck_id)) {
     response.logs.push_back(
