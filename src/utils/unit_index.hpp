@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "utils/unit_block.hpp"
 
@@ -48,6 +48,8 @@ class UnitLookup {
 
 // The first header at a line start for each (kind, id), found in one pass over the text when
 // it is built. The text must outlive the index. Built per command; nothing is kept beyond it.
+// Its table is flat and small (12 bytes a slot, at least a quarter of them used), since a
+// long-run save holds hundreds of thousands of vehicle and accessory units.
 class UnitIndex final : public UnitLookup {
  public:
   explicit UnitIndex(std::string_view text);
@@ -61,12 +63,29 @@ class UnitIndex final : public UnitLookup {
   [[nodiscard]] const UnitBlocks& blocks() const { return blocks_; }
 
  private:
-  void index_line(std::size_t line_start, std::size_t line_end);
+  // One header: where its line starts, where its id ends, and its key's hash, which places it
+  // in the table (its low bits) and spares most comparisons with the text; growing the table
+  // never reads the text again. Empty while `id_end` is 0.
+  struct Slot {
+    std::uint32_t hash_tag = 0;
+    std::uint32_t line_start = 0;
+    std::uint32_t id_end = 0;
+  };
+
+  void index_line(std::size_t line_start);
+  void add(UnitKind kind, std::size_t line_start, std::size_t id_start, std::size_t id_end);
+  void grow();
+  [[nodiscard]] static std::uint32_t key_tag(UnitKind kind, std::string_view id);
+  [[nodiscard]] std::size_t type_length_at(std::size_t line_start) const;
+  [[nodiscard]] bool holds(const Slot& slot, UnitKind kind, std::string_view id) const;
 
   std::string_view text_;
   UnitBlocks blocks_;
-  // Keys are views of the ids in the text.
-  std::array<std::unordered_map<std::string_view, UnitHeader>, 4> headers_;
+  // Open addressing with linear probing; the size is a power of two.
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  // Offsets past 32 bits do not fit the slots: such a text is searched with the pattern.
+  bool indexed_ = false;
 };
 
 }  // namespace qh
