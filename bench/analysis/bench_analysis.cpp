@@ -1,10 +1,17 @@
 // Runs get_fleet, get_truck_preview and get_trailer_preview through dispatch_command on
 // generated text saves, next to the same scans done with one literal pattern search per unit
-// lookup, and prints the figures and the ratios the unit index is held to.
+// lookup; times get_fleet as a process of its own against one `grep -c` pass over the same
+// file, on a filler-heavy save and a unit-dense one; prints the figures and the ratios the
+// scans are held to, and exits with 1 when one of them is missed.
+//
+// `bench_analysis --peak-of PROGRAM ARGS...` runs the program and prints its peak resident
+// memory in KiB: started from this small process rather than from the benchmark, whose
+// resident memory a child started straight from it would count as its own.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +21,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "detector/fleet_scan.hpp"
@@ -32,8 +40,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t target_size = 60'000'000;
+// A long run's profile: a 50-truck fleet among 15,000 vehicles with 16 accessories each.
+constexpr std::size_t dense_target_size = 51'000'000;
 constexpr std::uint64_t seed = 20250601;
 constexpr int repeats = 5;
+// Process runs alternate with the grep runs they are compared with.
+constexpr int process_repeats = 7;
 
 double milliseconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -72,10 +84,12 @@ class BenchFolder {
     fs::remove_all(root_, ignored);
   }
   fs::path game_dir() const { return root_ / "game"; }
+  fs::path save_path() const {
+    return game_dir() / "profiles" / "bench" / "save" / "1" / "game.sii";
+  }
   void write_save(const std::string& text) const {
-    const fs::path slot = game_dir() / "profiles" / "bench" / "save" / "1";
-    fs::create_directories(slot);
-    if (!write_file_replacing(slot / "game.sii", text)) std::abort();
+    fs::create_directories(save_path().parent_path());
+    if (!write_file_replacing(save_path(), text)) std::abort();
   }
 
  private:
@@ -100,26 +114,114 @@ void run(const std::string& command, const Json& arguments) {
   }
 }
 
-// The peak resident memory, in bytes, of qh-call running one command in a process of its own.
-std::size_t peak_memory_of(const std::string& command, const Json& arguments) {
-  const std::string json = arguments.dump();
-  std::vector<char*> argv = {const_cast<char*>(QH_CALL_PATH), const_cast<char*>(command.c_str()),
-                             const_cast<char*>(json.c_str()), nullptr};
+// Starts `argv` with stdout on `stdout_fd` (or /dev/null when it is -1); its pid.
+pid_t start_process(const std::vector<std::string>& arguments, int stdout_fd = -1) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  if (posix_spawn(&child, QH_CALL_PATH, &actions, nullptr, argv.data(), environ) != 0) {
-    std::abort();
+  if (stdout_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
   posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+void expect_success(pid_t child, const std::string& what) {
   int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::cerr << "qh-call " << command << " failed\n";
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::cerr << what << " failed\n";
     std::exit(1);
   }
-  return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+std::vector<std::string> fleet_command(const Json& slot) {
+  return {QH_CALL_PATH, "get_fleet", slot.dump()};
+}
+
+// The peak resident memory, in bytes, of a program in a process of its own, measured through
+// this benchmark started again as the small `--peak-of` process.
+std::size_t peak_memory_of(const std::vector<std::string>& program) {
+  std::vector<std::string> probe = {"/proc/self/exe", "--peak-of"};
+  probe.insert(probe.end(), program.begin(), program.end());
+  int report[2];
+  if (::pipe(report) != 0) std::abort();
+  const pid_t child = start_process(probe, report[1]);
+  ::close(report[1]);
+  std::string kib;
+  char buffer[64];
+  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) kib.append(buffer, got);
+  ::close(report[0]);
+  expect_success(child, "peak memory of " + program.front());
+  return std::stoull(kib) * 1024;
+}
+
+// The `--peak-of` process: runs the program with its output dropped, prints its maximum
+// resident size in KiB and answers its exit status.
+int report_peak_of(char** argv) {
+  const pid_t child = ::fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    // Standard output carries the report alone.
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, 1) < 0) ::_exit(127);
+    ::execvp(argv[0], argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child) return 1;
+  std::printf("%ld\n", usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// One get_fleet process against one grep pass over the same save, the two alternating.
+struct ProcessTimes {
+  double fleet = 0;
+  double grep = 0;
+  std::size_t header_lines = 0;  // as grep counts them
+};
+
+double process_ms(pid_t child, std::chrono::steady_clock::time_point start,
+                  const std::string& what) {
+  expect_success(child, what);
+  return milliseconds_since(start);
+}
+
+ProcessTimes time_fleet_process(const BenchFolder& folder) {
+  // Every header line ends in " {"; a fixed-string search is grep's fastest way through.
+  const std::vector<std::string> grep = {"grep", "-c", "-F",
+                                         "-e",   " {", folder.save_path().string()};
+  const std::vector<std::string> fleet = fleet_command(slot_arguments(folder));
+  std::vector<double> fleet_times;
+  std::vector<double> grep_times;
+  ProcessTimes times;
+  for (int i = 0; i < process_repeats; ++i) {
+    // grep's output goes to a pipe: it stops at the first match when it writes to /dev/null.
+    int output[2];
+    if (::pipe(output) != 0) std::abort();
+    auto start = std::chrono::steady_clock::now();
+    const pid_t grep_child = start_process(grep, output[1]);
+    ::close(output[1]);
+    std::string count;
+    char buffer[64];
+    for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+      count.append(buffer, got);
+    }
+    ::close(output[0]);
+    grep_times.push_back(process_ms(grep_child, start, "grep"));
+    times.header_lines = std::stoull(count);
+    start = std::chrono::steady_clock::now();
+    fleet_times.push_back(process_ms(start_process(fleet), start, "qh-call get_fleet"));
+  }
+  times.fleet = *std::min_element(fleet_times.begin(), fleet_times.end());
+  times.grep = *std::min_element(grep_times.begin(), grep_times.end());
+  return times;
 }
 
 struct CommandTimes {
@@ -155,12 +257,12 @@ Measured measure(const BenchFolder& folder, const SyntheticSaveShape& shape) {
   return measured;
 }
 
-// The filler that brings a save of this fleet to about `total` bytes.
-std::size_t filler_for(std::size_t total, std::size_t trucks, std::size_t trailers) {
-  const std::size_t fleet_size =
-      generate_save({.seed = seed, .filler_bytes = 0, .trucks = trucks, .trailers = trailers})
-          .text.size();
-  return total > fleet_size ? total - fleet_size : 0;
+// The shape with the filler that brings it to about `total` bytes.
+SyntheticSaveShape with_filler_for(std::size_t total, SyntheticSaveShape shape) {
+  shape.filler_bytes = 0;
+  const std::size_t unfilled = generate_save(shape).text.size();
+  shape.filler_bytes = total > unfilled ? total - unfilled : 0;
+  return shape;
 }
 
 bool report(const char* what, double value, const char* comparison, double target) {
@@ -170,31 +272,65 @@ bool report(const char* what, double value, const char* comparison, double targe
   return holds;
 }
 
+// get_fleet as a process of its own against grep on the save the folder holds.
+ProcessTimes measure_process(const BenchFolder& folder, const char* what) {
+  const ProcessTimes times = time_fleet_process(folder);
+  std::printf("  %-13s get_fleet %8.1f ms, grep -c %8.1f ms (%zu header lines), ratio %.2f\n", what,
+              times.fleet, times.grep, times.header_lines, times.fleet / times.grep);
+  return times;
+}
+
+// The probe itself: a child that needs almost nothing, started while this process holds
+// 200 MB, must show almost nothing.
+double probe_check_mb() {
+  std::vector<char> held(200u << 20, 1);
+  const double peak = static_cast<double>(peak_memory_of({"true"})) / 1e6;
+  std::printf("  a `true` child while this process holds %zu MB: %.1f MB\n", held.size() >> 20,
+              peak);
+  return peak;
+}
+
 }  // namespace
 
 int run_benchmarks() {
   BenchFolder folder;
-  const std::size_t filler = filler_for(target_size, 300, 300);
   std::printf("Commands through dispatch_command (best of %d runs):\n", repeats);
-  const SyntheticSaveShape base_shape{
-      .seed = seed, .filler_bytes = filler, .trucks = 300, .trailers = 300};
+  const SyntheticSaveShape base_shape =
+      with_filler_for(target_size, {.seed = seed, .trucks = 300, .trailers = 300});
   Measured base = measure(folder, base_shape);
 
+  std::printf("get_fleet as a process against one grep pass (best of %d alternating runs):\n",
+              process_repeats);
+  const ProcessTimes base_process = measure_process(folder, "filler-heavy");
   // Memory of get_fleet in a process of its own, against the size of the save.
-  const std::size_t peak = peak_memory_of("get_fleet", slot_arguments(folder));
+  const std::size_t peak = peak_memory_of(fleet_command(slot_arguments(folder)));
 
-  const Measured double_filler =
-      measure(folder, {.seed = seed, .filler_bytes = 2 * filler, .trucks = 300, .trailers = 300});
-  const Measured double_fleet = measure(folder, {.seed = seed,
-                                                 .filler_bytes = filler_for(target_size, 600, 600),
-                                                 .trucks = 600,
-                                                 .trailers = 600});
+  const Measured double_filler = measure(
+      folder,
+      {.seed = seed, .filler_bytes = 2 * base_shape.filler_bytes, .trucks = 300, .trailers = 300});
+  const Measured double_fleet =
+      measure(folder, with_filler_for(target_size, {.seed = seed, .trucks = 600, .trailers = 600}));
   // The base case again, last: the first runs of a process pay for warming the machine up.
   const Measured base_again = measure(folder, base_shape);
   base.times.fleet = std::min(base.times.fleet, base_again.times.fleet);
   base.times.truck_preview = std::min(base.times.truck_preview, base_again.times.truck_preview);
   base.times.trailer_preview =
       std::min(base.times.trailer_preview, base_again.times.trailer_preview);
+
+  // A long run's profile: small units close together, few of them the player's.
+  const SyntheticSaveShape dense_shape = with_filler_for(
+      dense_target_size, {.seed = seed, .trucks = 50, .trailers = 50, .other_vehicles = 14'950});
+  std::printf("Unit-dense save:\n");
+  const Measured dense = measure(folder, dense_shape);
+  const ProcessTimes dense_process = measure_process(folder, "unit-dense");
+  const std::size_t dense_peak = peak_memory_of(fleet_command(slot_arguments(folder)));
+
+  std::printf("Peak memory, measured from a small process of its own:\n");
+  const double probe_peak = probe_check_mb();
+  std::printf(
+      "  get_fleet: filler-heavy %.1f MB (save %.1f MB), unit-dense %.1f MB (save %.1f MB)\n",
+      static_cast<double>(peak) / 1e6, static_cast<double>(base.size) / 1e6,
+      static_cast<double>(dense_peak) / 1e6, static_cast<double>(dense.size) / 1e6);
 
   // The reference: the same scans, one literal pattern search over the save per lookup.
   const SyntheticSave save = generate_save(base_shape);
@@ -223,6 +359,10 @@ int run_benchmarks() {
 
   std::printf("Ratios:\n");
   bool all = true;
+  all &= report("get_fleet process / grep, filler-heavy", base_process.fleet / base_process.grep,
+                "<=", 1.5);
+  all &= report("get_fleet process / grep, unit-dense", dense_process.fleet / dense_process.grep,
+                "<=", 3);
   all &= report("get_fleet speed-up over the literal reference", reference_fleet / base.times.fleet,
                 ">=", 50);
   std::printf("  (previews: truck %.1fx, trailer %.1fx over the reference)\n",
@@ -235,17 +375,23 @@ int run_benchmarks() {
   all &= report("get_trailer_preview time, filler doubled",
                 double_filler.times.trailer_preview / base.times.trailer_preview, "<=", 2);
   all &= report("get_fleet time, fleet doubled", double_fleet.times.fleet / base.times.fleet,
-                "<=", 1.2);
+                "<=", 1.15);
   all &= report("get_truck_preview time, fleet doubled",
                 double_fleet.times.truck_preview / base.times.truck_preview, "<=", 1.2);
   all &= report("get_trailer_preview time, fleet doubled",
                 double_fleet.times.trailer_preview / base.times.trailer_preview, "<=", 1.2);
-  all &= report("get_fleet peak memory / save size",
-                static_cast<double>(peak) / static_cast<double>(base.size), "<=", 3);
+  all &= report("get_fleet peak memory / save size, filler-heavy",
+                static_cast<double>(peak) / static_cast<double>(base.size), "<=", 1.2);
+  std::printf("  (unit-dense: %.2f)\n",
+              static_cast<double>(dense_peak) / static_cast<double>(dense.size));
+  all &= report("peak of a `true` child, MB (the probe's own check)", probe_peak, "<=", 16);
   std::printf("%s\n", all ? "Every target holds." : "Some targets are missed.");
-  return 0;
+  return all ? 0 : 1;
 }
 
 }  // namespace qh
 
-int main() { return qh::run_benchmarks(); }
+int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--peak-of") return qh::report_peak_of(argv + 2);
+  return qh::run_benchmarks();
+}
