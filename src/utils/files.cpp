@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -48,13 +49,44 @@ std::error_code error_of(std::errc error) {
   return {static_cast<int>(error), std::system_category()};
 }
 
-// Saves run to tens of megabytes; first-touch page faults of such a buffer cost more than the
-// read itself, so large buffers ask for transparent huge pages.
-void prefer_huge_pages(char* data, std::size_t size) {
-  constexpr std::uintptr_t huge_page = std::uintptr_t{1} << 21;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge_page - 1) & ~(huge_page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge_page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+// Faults in the whole pages of [begin, end) in one call. A fresh buffer's pages are otherwise
+// faulted in one at a time inside read(), which costs more than the copy itself; the kernel
+// zeroes each page either way. Kernels before 5.14 refuse the call, and read() faults the
+// pages in as before. (A huge-page hint halves the faults' cost in most runs but stalls for
+// 100 ms and more in others, while the kernel finds or backs whole 2 MiB pages.)
+void fault_in(char* begin, char* end) {
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const auto last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+// Reads up to `size` bytes into `data`, stopping early only at the end of the file. Each piece
+// is faulted in just before read() fills it, so that the zeroed memory is still in the cache
+// when the file's bytes overwrite it.
+std::size_t read_into(int file, char* data, std::size_t size, std::error_code& error) {
+  constexpr std::uintptr_t piece = std::uintptr_t{512} << 10;
+  std::size_t filled = 0;
+  std::size_t faulted = 0;
+  while (filled < size) {
+    if (filled == faulted) {
+      // Pieces end at multiples of their size in memory, on page boundaries: no page is split
+      // between two pieces, and only the buffer's partial first and last pages are left to
+      // read().
+      const auto at = reinterpret_cast<std::uintptr_t>(data + filled);
+      faulted = std::min(size, filled + static_cast<std::size_t>(piece - at % piece));
+      fault_in(data + filled, data + faulted);
+    }
+    const ssize_t got = ::read(file, data + filled, faulted - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = last_error();
+      break;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled;
 }
 
 }  // namespace
@@ -76,21 +108,8 @@ std::expected<std::string, std::error_code> read_whole_file(const fs::path& path
   // Exactly the size the file had when it was opened: a file that shrinks meanwhile gives
   // what is left, one that grows is not read on.
   content.resize_and_overwrite(
-      static_cast<std::size_t>(status.st_size), [&](char* data, std::size_t size) {
-        prefer_huge_pages(data, size);
-        std::size_t filled = 0;
-        while (filled < size) {
-          const ssize_t got = ::read(file.get(), data + filled, size - filled);
-          if (got < 0) {
-            if (errno == EINTR) continue;
-            error = last_error();
-            break;
-          }
-          if (got == 0) break;
-          filled += static_cast<std::size_t>(got);
-        }
-        return filled;
-      });
+      static_cast<std::size_t>(status.st_size),
+      [&](char* data, std::size_t size) { return read_into(file.get(), data, size, error); });
   if (error) return std::unexpected(error);
   return content;
 }

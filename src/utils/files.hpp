@@ -42,9 +42,9 @@ class FileDescriptor {
 // The largest file that is read whole: the decoding library takes 32-bit lengths.
 inline constexpr std::uintmax_t largest_readable_file = 0xFFFF'FFFFu;
 
-// The whole content of a regular file, read in one read of its size. A path holding a NUL
-// character, a folder, a FIFO, a device (also through a link) and a file larger than
-// `largest_readable_file` cannot be read: their reads would cut the path, block, never
+// The whole content of a regular file, up to the size it had when it was opened. A path
+// holding a NUL character, a folder, a FIFO, a device (also through a link) and a file larger
+// than `largest_readable_file` cannot be read: their reads would cut the path, block, never
 // end or exhaust memory.
 [[nodiscard]] std::expected<std::string, std::error_code> read_whole_file(
     const std::filesystem::path& path);

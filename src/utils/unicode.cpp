@@ -1,5 +1,6 @@
 #include "utils/unicode.hpp"
 
+#include <simdjson.h>
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -11,19 +12,17 @@
 namespace qh {
 
 bool is_valid_utf8(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int64_t>(bytes.size());
-  std::int64_t offset = 0;
-  while (offset < length) {
-    if (data[offset] < 0x80) {
-      ++offset;
-      continue;
-    }
-    UChar32 code_point;
-    U8_NEXT(data, offset, length, code_point);
-    if (code_point < 0) return false;
+  // Ids and names are short and mostly plain ASCII, which is valid as it is; below about 32
+  // bytes, looking at every byte costs less than the vectorised check's fixed cost per call.
+  constexpr std::size_t shortest_vectorised = 32;
+  if (bytes.size() < shortest_vectorised) {
+    unsigned char high_bits = 0;
+    for (const char c : bytes) high_bits |= static_cast<unsigned char>(c);
+    if (high_bits < 0x80) return true;
   }
-  return true;
+  // Saves run to hundreds of megabytes: simdjson checks them with the widest vector unit the
+  // processor has, chosen at run time, and a portable loop elsewhere.
+  return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 
 namespace {
