@@ -74,9 +74,13 @@ std::optional<std::string> find_unit_block(const UnitLookup& save, UnitKind kind
 
 namespace {
 
-// Calls `visit(offset)` for every line start whose first byte could begin a unit type, in
-// text order. Sixteen bytes at a time: most lines are indented attributes, and a header is
-// a "\n" followed by a type character, which one comparison of two shifted blocks finds.
+// Calls `visit(offset)` for the first line start and every other one whose first byte could
+// begin a unit type, in text order. Sixteen bytes at a time: most lines are indented attributes,
+// and a header is a "\n" followed by a type character, which one comparison of two shifted blocks
+// finds.
+constexpr unsigned char first_type_byte = '_';
+constexpr unsigned char type_byte_span = 'z' - '_';
+
 template <class Visit>
 void for_each_type_line_start(std::string_view text, Visit&& visit) {
   using Block = unsigned char __attribute__((vector_size(16)));
@@ -85,13 +89,16 @@ void for_each_type_line_start(std::string_view text, Visit&& visit) {
     std::memcpy(&block, text.data() + at, sizeof block);
     return block;
   };
-  if (!text.empty() && is_type_character(text[0])) visit(0);
+  if (!text.empty()) visit(0);
   std::size_t at = 0;
   // The block at `at` holds the candidate line ends, the block one byte on their next bytes.
   for (; at + sizeof(Block) + 1 <= text.size(); at += sizeof(Block)) {
     const Block ends = load(at);
     const Block next = load(at + 1);
-    const auto hits = (ends == '\n') & (((next >= 'a') & (next <= 'z')) | (next == '_'));
+    // One unsigned comparison takes "_" to "z": the type characters and "`", which the
+    // header check then turns down.
+    const auto hits =
+        (ends == '\n') & (static_cast<Block>(next - first_type_byte) <= type_byte_span);
     std::uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof halves);
     if ((halves[0] | halves[1]) == 0) continue;
@@ -100,7 +107,10 @@ void for_each_type_line_start(std::string_view text, Visit&& visit) {
     }
   }
   for (; at + 1 < text.size(); ++at) {
-    if (text[at] == '\n' && is_type_character(text[at + 1])) visit(at + 1);
+    if (text[at] == '\n' &&
+        static_cast<unsigned char>(text[at + 1] - first_type_byte) <= type_byte_span) {
+      visit(at + 1);
+    }
   }
 }
 

@@ -48,7 +48,7 @@ class UnitLookup {
 
 // The first header at a line start for each (kind, id), found in one pass over the text when
 // it is built. The text must outlive the index. Built per command; nothing is kept beyond it.
-// Its table is flat and small (12 bytes a slot, at least a quarter of them used), since a
+// Its table is flat (12 bytes a slot, doubled when three quarters are used), since a
 // long-run save holds hundreds of thousands of vehicle and accessory units.
 class UnitIndex final : public UnitLookup {
  public:

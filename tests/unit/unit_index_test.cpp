@@ -79,6 +79,27 @@ TEST(UnitIndex, HeaderRules) {
   EXPECT_FALSE(index.find(UnitKind::trailer, "lead"));
 }
 
+TEST(UnitIndex, FindsHeadersWhereverTheirLineStartsFallsInTheScan) {
+  // The scan reads sixteen bytes at a time and the byte after them: headers on either side
+  // of each edge, at the very start and in the last bytes of the text.
+  for (const std::size_t offset : {0, 1, 14, 15, 16, 17, 18, 30, 31, 32, 33, 34, 47, 48, 49}) {
+    SCOPED_TRACE(offset);
+    const std::string lead = offset == 0 ? "" : std::string(offset - 1, ' ') + "\n";
+    for (const std::string tail : {"", " {", " {\n", " {\n}\n"}) {
+      const std::string text = lead + "vehicle : v" + tail;
+      const UnitIndex index(text);
+      EXPECT_EQ(index.find(UnitKind::vehicle, "v"),
+                find_unit_by_pattern(text, UnitKind::vehicle, "v"));
+      EXPECT_EQ(index.find(UnitKind::vehicle, "v").has_value(), !tail.empty());
+    }
+    // A line that only looks like a header after the scan's first byte check.
+    const std::string near_miss = lead + "`trailer : t {\n_x_accessory : a {\n";
+    const UnitIndex index(near_miss);
+    EXPECT_FALSE(index.find(UnitKind::trailer, "t"));
+    EXPECT_EQ(index.find(UnitKind::accessory, "a")->offset, near_miss.find("_x"));
+  }
+}
+
 }  // namespace
 
 }  // namespace qh
