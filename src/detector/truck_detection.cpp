@@ -58,7 +58,10 @@ TruckListResponse detect_trucks(const UnitLookup& save, const PlayerVehicles& pl
   return response;
 }
 
-TruckListResponse detect_trucks(std::string_view text) { return detect_trucks(UnitIndex(text)); }
+TruckListResponse detect_trucks(std::string_view text) {
+  const UnitIndex index(text, player_vehicles_prefixes);
+  return detect_trucks(index, scan_player_vehicles(index));
+}
 
 std::string read_license_plate(std::string_view block) {
   const auto match = fixed_regex(R"re(license_plate: "([^"]*)")re").find(block);

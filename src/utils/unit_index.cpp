@@ -74,22 +74,25 @@ std::optional<std::string> find_unit_block(const UnitLookup& save, UnitKind kind
 
 namespace {
 
-// Calls `visit(offset)` for the first line start and every other one whose first byte could
-// begin a unit type, in text order. Sixteen bytes at a time: most lines are indented attributes,
-// and a header is a "\n" followed by a type character, which one comparison of two shifted blocks
-// finds.
+// Sixteen bytes at a time: most lines are indented attributes, and a header is a "\n"
+// followed by a type character, which one comparison of two shifted blocks finds; " :"
+// follows a unit type and seldom stands anywhere else.
 constexpr unsigned char first_type_byte = '_';
 constexpr unsigned char type_byte_span = 'z' - '_';
 
-template <class Visit>
-void for_each_type_line_start(std::string_view text, Visit&& visit) {
+// Calls `line_start(offset)` for the first line start and every other one whose first byte
+// could begin a unit type, and `colon(offset)` for every " :" (the offset of its blank), in
+// text order.
+template <class LineStart, class Colon>
+void for_each_type_line_start_and_colon(std::string_view text, LineStart&& line_start,
+                                        Colon&& colon) {
   using Block = unsigned char __attribute__((vector_size(16)));
   const auto load = [&](std::size_t at) {
     Block block;
     std::memcpy(&block, text.data() + at, sizeof block);
     return block;
   };
-  if (!text.empty()) visit(0);
+  if (!text.empty()) line_start(0);
   std::size_t at = 0;
   // The block at `at` holds the candidate line ends, the block one byte on their next bytes.
   for (; at + sizeof(Block) + 1 <= text.size(); at += sizeof(Block)) {
@@ -97,20 +100,24 @@ void for_each_type_line_start(std::string_view text, Visit&& visit) {
     const Block next = load(at + 1);
     // One unsigned comparison takes "_" to "z": the type characters and "`", which the
     // header check then turns down.
-    const auto hits =
+    const auto starts =
         (ends == '\n') & (static_cast<Block>(next - first_type_byte) <= type_byte_span);
+    const auto colons = (ends == ' ') & (next == ':');
+    const auto hits = starts | colons;
     std::uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof halves);
     if ((halves[0] | halves[1]) == 0) continue;
     for (std::size_t lane = 0; lane < sizeof(Block); ++lane) {
-      if (hits[lane] != 0) visit(at + lane + 1);
+      if (starts[lane] != 0) line_start(at + lane + 1);
+      if (colons[lane] != 0) colon(at + lane);
     }
   }
   for (; at + 1 < text.size(); ++at) {
     if (text[at] == '\n' &&
         static_cast<unsigned char>(text[at + 1] - first_type_byte) <= type_byte_span) {
-      visit(at + 1);
+      line_start(at + 1);
     }
+    if (text[at] == ' ' && text[at + 1] == ':') colon(at);
   }
 }
 
@@ -118,11 +125,28 @@ constexpr std::size_t first_table_size = 1024;
 
 }  // namespace
 
-UnitIndex::UnitIndex(std::string_view text) : text_(text), blocks_(text) {
+UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes)
+    : text_(text),
+      blocks_(text),
+      marked_prefixes_(marked_prefixes.begin(), marked_prefixes.end()),
+      prefix_offsets_(marked_prefixes.size()) {
   indexed_ = text_.size() <= std::numeric_limits<std::uint32_t>::max();
-  if (!indexed_) return;
-  slots_.resize(first_table_size);
-  for_each_type_line_start(text_, [&](std::size_t line_start) { index_line(line_start); });
+  if (indexed_) slots_.resize(first_table_size);
+  for_each_type_line_start_and_colon(
+      text_,
+      [&](std::size_t line_start) {
+        if (indexed_) index_line(line_start);
+      },
+      [&](std::size_t blank) { mark_prefixes_ending_at(blank + 2); });
+}
+
+void UnitIndex::mark_prefixes_ending_at(std::size_t end) {
+  for (std::size_t i = 0; i < marked_prefixes_.size(); ++i) {
+    const std::string_view prefix = marked_prefixes_[i];
+    if (end >= prefix.size() && text_.substr(end - prefix.size(), prefix.size()) == prefix) {
+      prefix_offsets_[i].push_back(end - prefix.size());
+    }
+  }
 }
 
 std::size_t UnitIndex::type_length_at(std::size_t line_start) const {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,12 +53,18 @@ class UnitLookup {
 // long-run save holds hundreds of thousands of vehicle and accessory units.
 class UnitIndex final : public UnitLookup {
  public:
-  explicit UnitIndex(std::string_view text);
+  // Each of the marked prefixes ends in " :"; the same pass finds every place where one
+  // stands (see `prefix_offsets`).
+  explicit UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes = {});
 
   [[nodiscard]] std::string_view text() const override { return text_; }
   [[nodiscard]] std::optional<UnitHeader> find(UnitKind kind, std::string_view id) const override;
   [[nodiscard]] std::optional<std::string_view> block_at(std::size_t offset) const override {
     return blocks_.block_at(offset);
+  }
+  // Every offset where the marked prefix with that position stands in the text, ascending.
+  [[nodiscard]] std::span<const std::size_t> prefix_offsets(std::size_t prefix) const {
+    return prefix_offsets_.at(prefix);
   }
   // The blocks' record of the work done, shared by every extraction over this index.
   [[nodiscard]] const UnitBlocks& blocks() const { return blocks_; }
@@ -73,6 +80,7 @@ class UnitIndex final : public UnitLookup {
   };
 
   void index_line(std::size_t line_start);
+  void mark_prefixes_ending_at(std::size_t end);
   void add(UnitKind kind, std::size_t line_start, std::size_t id_start, std::size_t id_end);
   void grow();
   [[nodiscard]] static std::uint32_t key_tag(UnitKind kind, std::string_view id);
@@ -81,6 +89,8 @@ class UnitIndex final : public UnitLookup {
 
   std::string_view text_;
   UnitBlocks blocks_;
+  std::vector<std::string_view> marked_prefixes_;
+  std::vector<std::vector<std::size_t>> prefix_offsets_;
   // Open addressing with linear probing; the size is a power of two.
   std::vector<Slot> slots_;
   std::size_t used_ = 0;

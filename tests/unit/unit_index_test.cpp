@@ -92,6 +92,14 @@ TEST(UnitIndex, FindsHeadersWhereverTheirLineStartsFallsInTheScan) {
                 find_unit_by_pattern(text, UnitKind::vehicle, "v"));
       EXPECT_EQ(index.find(UnitKind::vehicle, "v").has_value(), !tail.empty());
     }
+    // Marked prefixes are found wherever they stand, the last one in the text's last bytes.
+    constexpr std::string_view marked[] = {"economy :", "x :"};
+    const std::string marks = lead + "economy :: x : economy :";
+    const UnitIndex marking(marks, marked);
+    const std::vector<std::size_t> economy = {offset, marks.size() - 9};
+    EXPECT_EQ(std::vector(marking.prefix_offsets(0).begin(), marking.prefix_offsets(0).end()),
+              economy);
+    EXPECT_EQ(marking.prefix_offsets(1).size(), 1u);
     // A line that only looks like a header after the scan's first byte check.
     const std::string near_miss = lead + "`trailer : t {\n_x_accessory : a {\n";
     const UnitIndex index(near_miss);
