@@ -52,17 +52,6 @@ double milliseconds_since(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// The best time of a few runs: the machine's other load only ever adds time.
-double best_ms(const std::function<void()>& run) {
-  std::vector<double> times;
-  for (int i = 0; i < repeats; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    times.push_back(milliseconds_since(start));
-  }
-  return *std::min_element(times.begin(), times.end());
-}
-
 double once_ms(const std::function<void()>& run) {
   const auto start = std::chrono::steady_clock::now();
   run();
@@ -84,22 +73,22 @@ class BenchFolder {
     fs::remove_all(root_, ignored);
   }
   fs::path game_dir() const { return root_ / "game"; }
-  fs::path save_path() const {
-    return game_dir() / "profiles" / "bench" / "save" / "1" / "game.sii";
+  fs::path save_path(const std::string& save_id) const {
+    return game_dir() / "profiles" / "bench" / "save" / save_id / "game.sii";
   }
-  void write_save(const std::string& text) const {
-    fs::create_directories(save_path().parent_path());
-    if (!write_file_replacing(save_path(), text)) std::abort();
+  void write_save(const std::string& save_id, const std::string& text) const {
+    fs::create_directories(save_path(save_id).parent_path());
+    if (!write_file_replacing(save_path(save_id), text)) std::abort();
   }
 
  private:
   fs::path root_;
 };
 
-Json slot_arguments(const BenchFolder& folder) {
+Json slot_arguments(const BenchFolder& folder, const std::string& save_id) {
   return Json{{"game", "ETS2"},
               {"profileId", "bench"},
-              {"saveId", "1"},
+              {"saveId", save_id},
               {"customPath", folder.game_dir().string()}};
 }
 
@@ -180,10 +169,72 @@ int report_peak_of(char** argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-// One get_fleet process against one grep pass over the same save, the two alternating.
+// A generated save in a slot of its own, with the arguments of the commands run on it.
+struct BenchSave {
+  std::string name;
+  std::string save_id;
+  SyntheticSaveShape shape;
+  std::size_t size = 0;
+  Json fleet;
+  Json truck_preview;
+  Json trailer_preview;
+};
+
+BenchSave write_bench_save(const BenchFolder& folder, std::string name, std::string save_id,
+                           const SyntheticSaveShape& shape) {
+  const SyntheticSave save = generate_save(shape);
+  folder.write_save(save_id, save.text);
+  BenchSave written{.name = std::move(name),
+                    .save_id = save_id,
+                    .shape = shape,
+                    .size = save.text.size(),
+                    .fleet = slot_arguments(folder, save_id),
+                    .truck_preview = {},
+                    .trailer_preview = {}};
+  written.truck_preview = written.fleet;
+  written.truck_preview["truckId"] = save.truck_ids.back();
+  written.truck_preview["engineVersion"] = 2;
+  written.trailer_preview = written.fleet;
+  written.trailer_preview["trailerId"] = save.trailer_ids.front();
+  return written;
+}
+
+struct CommandTimes {
+  double fleet = 1e300;
+  double truck_preview = 1e300;
+  double trailer_preview = 1e300;
+};
+
+// The best time of each command on each save, the saves taken in turn in every round, so
+// that a busy stretch of the machine weighs on all of them alike.
+std::vector<CommandTimes> measure_in_turn(const std::vector<const BenchSave*>& saves) {
+  std::vector<CommandTimes> times(saves.size());
+  for (int round = 0; round < repeats; ++round) {
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+      const BenchSave& save = *saves[i];
+      times[i].fleet = std::min(times[i].fleet, once_ms([&] { run("get_fleet", save.fleet); }));
+      times[i].truck_preview = std::min(
+          times[i].truck_preview, once_ms([&] { run("get_truck_preview", save.truck_preview); }));
+      times[i].trailer_preview =
+          std::min(times[i].trailer_preview,
+                   once_ms([&] { run("get_trailer_preview", save.trailer_preview); }));
+    }
+  }
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    const BenchSave& save = *saves[i];
+    std::printf(
+        "  %-13s %6.1f MB, %5zu trucks, %5zu trailers: get_fleet %7.1f ms, "
+        "get_truck_preview %7.1f ms, get_trailer_preview %7.1f ms\n",
+        save.name.c_str(), static_cast<double>(save.size) / 1e6, save.shape.trucks,
+        save.shape.trailers, times[i].fleet, times[i].truck_preview, times[i].trailer_preview);
+  }
+  return times;
+}
+
+// get_fleet as a process of its own against one grep pass over the same save file.
 struct ProcessTimes {
-  double fleet = 0;
-  double grep = 0;
+  double fleet = 1e300;
+  double grep = 1e300;
   std::size_t header_lines = 0;  // as grep counts them
 };
 
@@ -193,68 +244,46 @@ double process_ms(pid_t child, std::chrono::steady_clock::time_point start,
   return milliseconds_since(start);
 }
 
-ProcessTimes time_fleet_process(const BenchFolder& folder) {
-  // Every header line ends in " {"; a fixed-string search is grep's fastest way through.
-  const std::vector<std::string> grep = {"grep", "-c", "-F",
-                                         "-e",   " {", folder.save_path().string()};
-  const std::vector<std::string> fleet = fleet_command(slot_arguments(folder));
-  std::vector<double> fleet_times;
-  std::vector<double> grep_times;
-  ProcessTimes times;
-  for (int i = 0; i < process_repeats; ++i) {
-    // grep's output goes to a pipe: it stops at the first match when it writes to /dev/null.
-    int output[2];
-    if (::pipe(output) != 0) std::abort();
-    auto start = std::chrono::steady_clock::now();
-    const pid_t grep_child = start_process(grep, output[1]);
-    ::close(output[1]);
-    std::string count;
-    char buffer[64];
-    for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
-      count.append(buffer, got);
-    }
-    ::close(output[0]);
-    grep_times.push_back(process_ms(grep_child, start, "grep"));
-    times.header_lines = std::stoull(count);
-    start = std::chrono::steady_clock::now();
-    fleet_times.push_back(process_ms(start_process(fleet), start, "qh-call get_fleet"));
+// One grep pass over the file: its time and the count it prints.
+double time_grep(const std::vector<std::string>& grep, std::size_t& count) {
+  // grep's output goes to a pipe: it stops at the first match when it writes to /dev/null.
+  int output[2];
+  if (::pipe(output) != 0) std::abort();
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = start_process(grep, output[1]);
+  ::close(output[1]);
+  std::string printed;
+  char buffer[64];
+  for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+    printed.append(buffer, got);
   }
-  times.fleet = *std::min_element(fleet_times.begin(), fleet_times.end());
-  times.grep = *std::min_element(grep_times.begin(), grep_times.end());
-  return times;
+  ::close(output[0]);
+  const double ms = process_ms(child, start, "grep");
+  count = std::stoull(printed);
+  return ms;
 }
 
-struct CommandTimes {
-  double fleet = 0;
-  double truck_preview = 0;
-  double trailer_preview = 0;
-};
-
-struct Measured {
-  std::size_t size = 0;
-  CommandTimes times;
-};
-
-Measured measure(const BenchFolder& folder, const SyntheticSaveShape& shape) {
-  SyntheticSave save = generate_save(shape);
-  folder.write_save(save.text);
-  Measured measured{.size = save.text.size(), .times = {}};
-  const Json slot = slot_arguments(folder);
-  Json truck = slot;
-  truck["truckId"] = save.truck_ids.back();
-  truck["engineVersion"] = 2;
-  Json trailer = slot;
-  trailer["trailerId"] = save.trailer_ids.front();
-  save = {};  // the commands read the file; the generator's copy is not part of their memory
-  measured.times.fleet = best_ms([&] { run("get_fleet", slot); });
-  measured.times.truck_preview = best_ms([&] { run("get_truck_preview", truck); });
-  measured.times.trailer_preview = best_ms([&] { run("get_trailer_preview", trailer); });
-  std::printf(
-      "  %6.1f MB, %zu trucks, %zu trailers: get_fleet %8.1f ms, get_truck_preview %8.1f ms, "
-      "get_trailer_preview %8.1f ms\n",
-      static_cast<double>(measured.size) / 1e6, shape.trucks, shape.trailers, measured.times.fleet,
-      measured.times.truck_preview, measured.times.trailer_preview);
-  return measured;
+// The best times of get_fleet and grep on each save, all of them alternating.
+std::vector<ProcessTimes> measure_processes(const BenchFolder& folder,
+                                            const std::vector<const BenchSave*>& saves) {
+  std::vector<ProcessTimes> times(saves.size());
+  for (int round = 0; round < process_repeats; ++round) {
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+      // Every header line ends in " {"; a fixed string is grep's fastest way through.
+      const std::vector<std::string> grep = {
+          "grep", "-c", "-F", "-e", " {", folder.save_path(saves[i]->save_id).string()};
+      times[i].grep = std::min(times[i].grep, time_grep(grep, times[i].header_lines));
+      const auto start = std::chrono::steady_clock::now();
+      const pid_t child = start_process(fleet_command(saves[i]->fleet));
+      times[i].fleet = std::min(times[i].fleet, process_ms(child, start, "qh-call get_fleet"));
+    }
+  }
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    std::printf("  %-13s get_fleet %7.1f ms, grep -c %7.1f ms (%zu header lines), ratio %.2f\n",
+                saves[i]->name.c_str(), times[i].fleet, times[i].grep, times[i].header_lines,
+                times[i].fleet / times[i].grep);
+  }
+  return times;
 }
 
 // The shape with the filler that brings it to about `total` bytes.
@@ -272,14 +301,6 @@ bool report(const char* what, double value, const char* comparison, double targe
   return holds;
 }
 
-// get_fleet as a process of its own against grep on the save the folder holds.
-ProcessTimes measure_process(const BenchFolder& folder, const char* what) {
-  const ProcessTimes times = time_fleet_process(folder);
-  std::printf("  %-13s get_fleet %8.1f ms, grep -c %8.1f ms (%zu header lines), ratio %.2f\n", what,
-              times.fleet, times.grep, times.header_lines, times.fleet / times.grep);
-  return times;
-}
-
 // The probe itself: a child that needs almost nothing, started while this process holds
 // 200 MB, must show almost nothing.
 double probe_check_mb() {
@@ -294,39 +315,37 @@ double probe_check_mb() {
 
 int run_benchmarks() {
   BenchFolder folder;
-  std::printf("Commands through dispatch_command (best of %d runs):\n", repeats);
   const SyntheticSaveShape base_shape =
       with_filler_for(target_size, {.seed = seed, .trucks = 300, .trailers = 300});
-  Measured base = measure(folder, base_shape);
-
-  std::printf("get_fleet as a process against one grep pass (best of %d alternating runs):\n",
-              process_repeats);
-  const ProcessTimes base_process = measure_process(folder, "filler-heavy");
-  // Memory of get_fleet in a process of its own, against the size of the save.
-  const std::size_t peak = peak_memory_of(fleet_command(slot_arguments(folder)));
-
-  const Measured double_filler = measure(
-      folder,
-      {.seed = seed, .filler_bytes = 2 * base_shape.filler_bytes, .trucks = 300, .trailers = 300});
-  const Measured double_fleet =
-      measure(folder, with_filler_for(target_size, {.seed = seed, .trucks = 600, .trailers = 600}));
-  // The base case again, last: the first runs of a process pay for warming the machine up.
-  const Measured base_again = measure(folder, base_shape);
-  base.times.fleet = std::min(base.times.fleet, base_again.times.fleet);
-  base.times.truck_preview = std::min(base.times.truck_preview, base_again.times.truck_preview);
-  base.times.trailer_preview =
-      std::min(base.times.trailer_preview, base_again.times.trailer_preview);
-
+  SyntheticSaveShape double_filler_shape = base_shape;
+  double_filler_shape.filler_bytes *= 2;
+  const BenchSave base = write_bench_save(folder, "filler-heavy", "1", base_shape);
+  const BenchSave double_filler = write_bench_save(folder, "filler x2", "2", double_filler_shape);
+  const BenchSave double_fleet = write_bench_save(
+      folder, "fleet x2", "3",
+      with_filler_for(target_size, {.seed = seed, .trucks = 600, .trailers = 600}));
   // A long run's profile: small units close together, few of them the player's.
-  const SyntheticSaveShape dense_shape = with_filler_for(
-      dense_target_size, {.seed = seed, .trucks = 50, .trailers = 50, .other_vehicles = 14'950});
-  std::printf("Unit-dense save:\n");
-  const Measured dense = measure(folder, dense_shape);
-  const ProcessTimes dense_process = measure_process(folder, "unit-dense");
-  const std::size_t dense_peak = peak_memory_of(fleet_command(slot_arguments(folder)));
+  const BenchSave dense = write_bench_save(
+      folder, "unit-dense", "4",
+      with_filler_for(dense_target_size,
+                      {.seed = seed, .trucks = 50, .trailers = 50, .other_vehicles = 14'950}));
+
+  std::printf("Commands through dispatch_command (best of %d rounds, the saves in turn):\n",
+              repeats);
+  const std::vector<CommandTimes> times =
+      measure_in_turn({&base, &double_filler, &double_fleet, &dense});
+  const CommandTimes& base_times = times[0];
+  const CommandTimes& double_filler_times = times[1];
+  const CommandTimes& double_fleet_times = times[2];
+
+  std::printf("get_fleet as a process against one grep pass (best of %d rounds, in turn):\n",
+              process_repeats);
+  const std::vector<ProcessTimes> processes = measure_processes(folder, {&base, &dense});
 
   std::printf("Peak memory, measured from a small process of its own:\n");
   const double probe_peak = probe_check_mb();
+  const std::size_t peak = peak_memory_of(fleet_command(base.fleet));
+  const std::size_t dense_peak = peak_memory_of(fleet_command(dense.fleet));
   std::printf(
       "  get_fleet: filler-heavy %.1f MB (save %.1f MB), unit-dense %.1f MB (save %.1f MB)\n",
       static_cast<double>(peak) / 1e6, static_cast<double>(base.size) / 1e6,
@@ -351,35 +370,35 @@ int run_benchmarks() {
                                       .trailers = 300,
                                       .unit_less_listed_ids = 200'000};
   const std::string long_list_save = generate_save(long_lists).text;
-  folder.write_save(long_list_save);
-  const double long_list_fleet = once_ms([&] { run("get_fleet", slot_arguments(folder)); });
+  folder.write_save("5", long_list_save);
+  const double long_list_fleet = once_ms([&] { run("get_fleet", slot_arguments(folder, "5")); });
   std::printf("Long lists, %zu more ids in trucks[] and trailers[] (one run, %.1f MB):\n",
               long_lists.unit_less_listed_ids, static_cast<double>(long_list_save.size()) / 1e6);
   std::printf("  get_fleet %.1f ms\n", long_list_fleet);
 
   std::printf("Ratios:\n");
   bool all = true;
-  all &= report("get_fleet process / grep, filler-heavy", base_process.fleet / base_process.grep,
+  all &= report("get_fleet process / grep, filler-heavy", processes[0].fleet / processes[0].grep,
                 "<=", 1.5);
-  all &= report("get_fleet process / grep, unit-dense", dense_process.fleet / dense_process.grep,
+  all &= report("get_fleet process / grep, unit-dense", processes[1].fleet / processes[1].grep,
                 "<=", 3);
-  all &= report("get_fleet speed-up over the literal reference", reference_fleet / base.times.fleet,
+  all &= report("get_fleet speed-up over the literal reference", reference_fleet / base_times.fleet,
                 ">=", 50);
   std::printf("  (previews: truck %.1fx, trailer %.1fx over the reference)\n",
-              reference_truck / base.times.truck_preview,
-              reference_trailer / base.times.trailer_preview);
-  all &= report("get_fleet time, filler doubled", double_filler.times.fleet / base.times.fleet,
+              reference_truck / base_times.truck_preview,
+              reference_trailer / base_times.trailer_preview);
+  all &= report("get_fleet time, filler doubled", double_filler_times.fleet / base_times.fleet,
                 "<=", 2);
   all &= report("get_truck_preview time, filler doubled",
-                double_filler.times.truck_preview / base.times.truck_preview, "<=", 2);
+                double_filler_times.truck_preview / base_times.truck_preview, "<=", 2);
   all &= report("get_trailer_preview time, filler doubled",
-                double_filler.times.trailer_preview / base.times.trailer_preview, "<=", 2);
-  all &= report("get_fleet time, fleet doubled", double_fleet.times.fleet / base.times.fleet,
+                double_filler_times.trailer_preview / base_times.trailer_preview, "<=", 2);
+  all &= report("get_fleet time, fleet doubled", double_fleet_times.fleet / base_times.fleet,
                 "<=", 1.15);
   all &= report("get_truck_preview time, fleet doubled",
-                double_fleet.times.truck_preview / base.times.truck_preview, "<=", 1.2);
+                double_fleet_times.truck_preview / base_times.truck_preview, "<=", 1.2);
   all &= report("get_trailer_preview time, fleet doubled",
-                double_fleet.times.trailer_preview / base.times.trailer_preview, "<=", 1.2);
+                double_fleet_times.trailer_preview / base_times.trailer_preview, "<=", 1.2);
   all &= report("get_fleet peak memory / save size, filler-heavy",
                 static_cast<double>(peak) / static_cast<double>(base.size), "<=", 1.2);
   std::printf("  (unit-dense: %.2f)\n",
