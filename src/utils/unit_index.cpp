@@ -1,5 +1,6 @@
 #include "utils/unit_index.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -138,6 +139,10 @@ UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> ma
         if (indexed_) index_line(line_start);
       },
       [&](std::size_t blank) { mark_prefixes_ending_at(blank + 2); });
+  const std::size_t waiting = std::min(pending_count_, pending_.size());
+  for (std::size_t i = pending_count_ - waiting; i < pending_count_; ++i) {
+    insert(pending_[i % pending_.size()]);
+  }
 }
 
 void UnitIndex::mark_prefixes_ending_at(std::size_t end) {
@@ -187,19 +192,29 @@ bool UnitIndex::holds(const Slot& slot, UnitKind kind, std::string_view id) cons
 
 void UnitIndex::add(UnitKind kind, std::size_t line_start, std::size_t id_start,
                     std::size_t id_end) {
-  const std::string_view id = text_.substr(id_start, id_end - id_start);
-  const auto tag = key_tag(kind, id);
+  const auto tag = key_tag(kind, text_.substr(id_start, id_end - id_start));
+  __builtin_prefetch(&slots_[tag & (slots_.size() - 1)], 1);
+  PendingHeader& next = pending_[pending_count_ % pending_.size()];
+  if (pending_count_ >= pending_.size()) insert(next);
+  next = {.slot = {.hash_tag = tag,
+                   .line_start = static_cast<std::uint32_t>(line_start),
+                   .id_end = static_cast<std::uint32_t>(id_end)},
+          .id_start = static_cast<std::uint32_t>(id_start),
+          .kind = kind};
+  ++pending_count_;
+}
+
+void UnitIndex::insert(const PendingHeader& header) {
+  const std::string_view id = text_.substr(header.id_start, header.slot.id_end - header.id_start);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = header.slot.hash_tag & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.id_end == 0) {
-      slot = {.hash_tag = tag,
-              .line_start = static_cast<std::uint32_t>(line_start),
-              .id_end = static_cast<std::uint32_t>(id_end)};
+      slot = header.slot;
       break;
     }
     // The first header of a key stays.
-    if (slot.hash_tag == tag && holds(slot, kind, id)) return;
+    if (slot.hash_tag == header.slot.hash_tag && holds(slot, header.kind, id)) return;
   }
   if (++used_ * 4 > slots_.size() * 3) grow();
 }

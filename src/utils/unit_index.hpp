@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -81,7 +82,15 @@ class UnitIndex final : public UnitLookup {
 
   void index_line(std::size_t line_start);
   void mark_prefixes_ending_at(std::size_t end);
+  // A header on its way into the table: its slot is fetched from memory while the scan
+  // goes on, and it goes in a few headers later, still in text order.
+  struct PendingHeader {
+    Slot slot;
+    std::uint32_t id_start = 0;
+    UnitKind kind = UnitKind::vehicle;
+  };
   void add(UnitKind kind, std::size_t line_start, std::size_t id_start, std::size_t id_end);
+  void insert(const PendingHeader& header);
   void grow();
   [[nodiscard]] static std::uint32_t key_tag(UnitKind kind, std::string_view id);
   [[nodiscard]] std::size_t type_length_at(std::size_t line_start) const;
@@ -94,6 +103,8 @@ class UnitIndex final : public UnitLookup {
   // Open addressing with linear probing; the size is a power of two.
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+  std::array<PendingHeader, 8> pending_;
+  std::size_t pending_count_ = 0;
   // Offsets past 32 bits do not fit the slots: such a text is searched with the pattern.
   bool indexed_ = false;
 };
