@@ -1,9 +1,14 @@
 #include "utils/unit_index.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
@@ -78,6 +83,19 @@ namespace {
 // Sixteen bytes at a time: most lines are indented attributes, and a header is a "\n"
 // followed by a type character, which one comparison of two shifted blocks finds; " :"
 // follows a unit type and seldom stands anywhere else.
+using ByteMask = signed char __attribute__((vector_size(16)));
+
+// Bit i set when lane i of a comparison's result is set.
+unsigned lane_bits(ByteMask mask) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+#else
+  unsigned bits = 0;
+  for (unsigned lane = 0; lane < sizeof mask; ++lane) bits |= (mask[lane] != 0 ? 1u : 0u) << lane;
+  return bits;
+#endif
+}
+
 constexpr unsigned char first_type_byte = '_';
 constexpr unsigned char type_byte_span = 'z' - '_';
 
@@ -104,13 +122,12 @@ void for_each_type_line_start_and_colon(std::string_view text, LineStart&& line_
     const auto starts =
         (ends == '\n') & (static_cast<Block>(next - first_type_byte) <= type_byte_span);
     const auto colons = (ends == ' ') & (next == ':');
-    const auto hits = starts | colons;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &hits, sizeof halves);
-    if ((halves[0] | halves[1]) == 0) continue;
-    for (std::size_t lane = 0; lane < sizeof(Block); ++lane) {
-      if (starts[lane] != 0) line_start(at + lane + 1);
-      if (colons[lane] != 0) colon(at + lane);
+    const unsigned start_lanes = lane_bits(starts);
+    const unsigned colon_lanes = lane_bits(colons);
+    for (unsigned lanes = start_lanes | colon_lanes; lanes != 0; lanes &= lanes - 1) {
+      const auto lane = static_cast<unsigned>(std::countr_zero(lanes));
+      if ((start_lanes >> lane) & 1) line_start(at + lane + 1);
+      if ((colon_lanes >> lane) & 1) colon(at + lane);
     }
   }
   for (; at + 1 < text.size(); ++at) {
