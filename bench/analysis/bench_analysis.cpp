@@ -121,6 +121,20 @@ pid_t start_process(const std::vector<std::string>& arguments, int stdout_fd = -
   return child;
 }
 
+// Starts `argv` with stdout on a pipe and reads all it prints into `output`; its pid.
+pid_t start_process_reading_output(const std::vector<std::string>& arguments, std::string& output) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) std::abort();
+  const pid_t child = start_process(arguments, pipe_ends[1]);
+  ::close(pipe_ends[1]);
+  char buffer[64];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_ends[0]);
+  return child;
+}
+
 void expect_success(pid_t child, const std::string& what) {
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -138,14 +152,8 @@ std::vector<std::string> fleet_command(const Json& slot) {
 std::size_t peak_memory_of(const std::vector<std::string>& program) {
   std::vector<std::string> probe = {"/proc/self/exe", "--peak-of"};
   probe.insert(probe.end(), program.begin(), program.end());
-  int report[2];
-  if (::pipe(report) != 0) std::abort();
-  const pid_t child = start_process(probe, report[1]);
-  ::close(report[1]);
   std::string kib;
-  char buffer[64];
-  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) kib.append(buffer, got);
-  ::close(report[0]);
+  const pid_t child = start_process_reading_output(probe, kib);
   expect_success(child, "peak memory of " + program.front());
   return std::stoull(kib) * 1024;
 }
@@ -247,17 +255,9 @@ double process_ms(pid_t child, std::chrono::steady_clock::time_point start,
 // One grep pass over the file: its time and the count it prints.
 double time_grep(const std::vector<std::string>& grep, std::size_t& count) {
   // grep's output goes to a pipe: it stops at the first match when it writes to /dev/null.
-  int output[2];
-  if (::pipe(output) != 0) std::abort();
   const auto start = std::chrono::steady_clock::now();
-  const pid_t child = start_process(grep, output[1]);
-  ::close(output[1]);
   std::string printed;
-  char buffer[64];
-  for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
-    printed.append(buffer, got);
-  }
-  ::close(output[0]);
+  const pid_t child = start_process_reading_output(grep, printed);
   const double ms = process_ms(child, start, "grep");
   count = std::stoull(printed);
   return ms;
