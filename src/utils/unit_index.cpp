@@ -165,7 +165,11 @@ UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> ma
 void UnitIndex::mark_prefixes_ending_at(std::size_t end) {
   for (std::size_t i = 0; i < marked_prefixes_.size(); ++i) {
     const std::string_view prefix = marked_prefixes_[i];
-    if (end >= prefix.size() && text_.substr(end - prefix.size(), prefix.size()) == prefix) {
+    // Most " :" end a unit type: the byte before the blank turns nearly all of them down.
+    if (end < prefix.size() || (prefix.size() > 2 && text_[end - 3] != prefix[prefix.size() - 3])) {
+      continue;
+    }
+    if (text_.substr(end - prefix.size(), prefix.size()) == prefix) {
       prefix_offsets_[i].push_back(end - prefix.size());
     }
   }
