@@ -69,13 +69,11 @@ std::optional<UnitHeader> find_unit_by_pattern(std::string_view text, UnitKind k
   return UnitHeader{.offset = match->start(), .unit_type = type};
 }
 
-std::optional<std::string> find_unit_block(const UnitLookup& save, UnitKind kind,
-                                           std::string_view id) {
+std::optional<std::string_view> find_unit_block(const UnitLookup& save, UnitKind kind,
+                                                std::string_view id) {
   const auto header = save.find(kind, id);
   if (!header) return std::nullopt;
-  const auto block = save.block_at(header->offset);
-  if (!block) return std::nullopt;
-  return std::string(*block);
+  return save.block_at(header->offset);
 }
 
 namespace {

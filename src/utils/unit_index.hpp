@@ -44,9 +44,9 @@ class UnitLookup {
   [[nodiscard]] virtual std::optional<std::string_view> block_at(std::size_t offset) const = 0;
 };
 
-// The unit's block (the block at its header), or nothing.
-[[nodiscard]] std::optional<std::string> find_unit_block(const UnitLookup& save, UnitKind kind,
-                                                         std::string_view id);
+// The unit's block (the block at its header, a view into the save text), or nothing.
+[[nodiscard]] std::optional<std::string_view> find_unit_block(const UnitLookup& save, UnitKind kind,
+                                                              std::string_view id);
 
 // The first header at a line start for each (kind, id), found in one pass over the text when
 // it is built. The text must outlive the index. Built per command; nothing is kept beyond it.
