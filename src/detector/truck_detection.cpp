@@ -67,8 +67,9 @@ std::string read_license_plate(std::string_view block) {
   const auto match = fixed_regex(R"re(license_plate: "([^"]*)")re").find(block);
   if (!match) return "---";
   const std::string_view value = match->text(1);
+  // Machine code: the interpreter would look over the rest of the plate at every tag.
   const std::string untagged =
-      fixed_regex("<[^>]*>").replace_all(value.substr(0, value.find('|')), "");
+      fixed_regex("<[^>]*>", {.jit = true}).replace_all(value.substr(0, value.find('|')), "");
   const std::string_view plate = trim_white_space(untagged);
   return plate.empty() ? "---" : std::string(plate);
 }
