@@ -27,10 +27,11 @@ test-asan: build-asan
 test: test-core test-asan
 	@if [ -f web/package.json ]; then cd web && npm test --silent; fi
 
-# Every benchmark program is named bench_* and prints its own figures.
+# Every benchmark program is named bench_* and prints its own figures; all of them run, and
+# the target fails when one of them missed a goal.
 bench: build
-	@for program in $$(find build/bench -type f -name 'bench_*' -perm -u+x | sort); do \
-	  echo "== $$program"; $$program || exit 1; done
+	@status=0; for program in $$(find build/bench -type f -name 'bench_*' -perm -u+x | sort); do \
+	  echo "== $$program"; $$program || status=1; done; exit $$status
 
 run: build
 	./build/quillharbor

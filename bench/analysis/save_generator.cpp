@@ -116,6 +116,22 @@ void write_truck(Writer& w, const std::string& id) {
   }
 }
 
+// A vehicle that no player list names, with `count` accessory units.
+void write_other_vehicle(Writer& w, std::size_t count) {
+  const std::string_view brand = w.pick(truck_brands);
+  std::vector<std::string> accessories(count);
+  for (auto& accessory : accessories) accessory = w.new_id();
+  w.open("vehicle", w.new_id());
+  w.line("license_plate", plate(w));
+  w.list("accessories", accessories);
+  w.line("odometer", w.number(0, 900000));
+  w.close();
+  for (std::size_t i = 0; i < accessories.size(); ++i) {
+    const std::string_view type = i == 0 ? "vehicle_accessory" : w.pick(accessory_types);
+    write_accessory(w, accessories[i], type, truck_part_path(w, brand, i));
+  }
+}
+
 // A trailer with its definition and accessories; `slave` names the next road-train trailer.
 void write_trailer(Writer& w, const std::string& id, const std::string& slave) {
   const std::string_view brand = w.pick(trailer_brands);
@@ -211,7 +227,8 @@ SyntheticSave generate_save(const SyntheticSaveShape& shape) {
   std::string fleet = std::move(out);
 
   out.clear();
-  out.reserve(shape.filler_bytes + fleet.size() + 4096 + 80 * (shape.trucks + shape.trailers));
+  out.reserve(shape.filler_bytes + fleet.size() + 4096 + 80 * (shape.trucks + shape.trailers) +
+              (shape.accessories_per_other_vehicle + 1) * 160 * shape.other_vehicles);
   out.append("SiiNunit\n{\n");
   w.open("economy", "_nameless.1");
   w.line("bank", "_nameless.2");
@@ -227,6 +244,9 @@ SyntheticSave generate_save(const SyntheticSaveShape& shape) {
   w.line("money_account", w.number(0, 1000000));
   w.close();
   write_filler(w, shape.filler_bytes);
+  for (std::size_t i = 0; i < shape.other_vehicles; ++i) {
+    write_other_vehicle(w, shape.accessories_per_other_vehicle);
+  }
   out.append(fleet);
   save.text = std::move(out);
   return save;

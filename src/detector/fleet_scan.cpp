@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "detector/player_vehicles.hpp"
 #include "detector/trailer_detection.hpp"
 #include "detector/truck_detection.hpp"
 #include "program_version.hpp"
@@ -9,11 +10,14 @@
 
 namespace qh {
 
-FleetResponse scan_fleet(const UnitLookup& save) {
+namespace {
+
+// Both scans start from the player's vehicles: they are read once.
+FleetResponse scan_fleet(const UnitLookup& save, const PlayerVehicles& player) {
   FleetResponse response;
   response.logs.push_back(join_text("Escaneando flota completa v", package_version, "+..."));
-  TruckListResponse trucks = detect_trucks(save);
-  FleetResponse trailers = detect_trailers(save);
+  TruckListResponse trucks = detect_trucks(save, player);
+  FleetResponse trailers = detect_trailers(save, player);
   response.trucks = std::move(trucks.trucks);
   response.trailers = std::move(trailers.trailers);
   for (auto* logs : {&trucks.logs, &trailers.logs}) {
@@ -22,6 +26,16 @@ FleetResponse scan_fleet(const UnitLookup& save) {
   return response;
 }
 
-FleetResponse scan_fleet(std::string_view text) { return scan_fleet(UnitIndex(text)); }
+}  // namespace
+
+FleetResponse scan_fleet(const UnitLookup& save) {
+  return scan_fleet(save, scan_player_vehicles(save.text()));
+}
+
+FleetResponse scan_fleet(std::string_view text) {
+  // The pass that indexes the units marks the player's headers too.
+  const UnitIndex index(text, player_vehicles_prefixes);
+  return scan_fleet(index, scan_player_vehicles(index));
+}
 
 }  // namespace qh

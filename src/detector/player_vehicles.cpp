@@ -9,8 +9,20 @@ namespace {
 
 bool holds_brace(std::string_view line) { return line.find('{') != std::string_view::npos; }
 
-void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found,
-                                OrderedIdSet& trailers) {
+// Finds the next line that one header prefix begins: by searching the text, or among the
+// offsets of the prefix an index marked.
+struct HeaderSearch {
+  std::string_view prefix;
+  std::optional<std::span<const std::size_t>> marked;
+
+  std::optional<std::size_t> next(std::string_view text, std::size_t from) const {
+    return marked ? find_line_starting_with(text, from, *marked)
+                  : find_line_starting_with(text, from, prefix);
+  }
+};
+
+void scan_player_vehicles_units(std::string_view text, const HeaderSearch& headers,
+                                PlayerVehicles& found, OrderedIdSet& trailers) {
   bool in_block = false;
   std::optional<std::string_view> trailer;
   bool attached = false;
@@ -18,7 +30,7 @@ void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found,
   while (start < text.size()) {
     // Outside a block only a header counts: go straight to the next one.
     if (!in_block) {
-      const auto header = find_line_starting_with(text, start, "player_vehicles :");
+      const auto header = headers.next(text, start);
       if (!header) return;
       start = *header;
     }
@@ -44,12 +56,13 @@ void scan_player_vehicles_units(std::string_view text, PlayerVehicles& found,
   }
 }
 
-void scan_economy_unit(std::string_view text, PlayerVehicles& found, OrderedIdSet& trailers) {
+void scan_economy_unit(std::string_view text, const HeaderSearch& headers, PlayerVehicles& found,
+                       OrderedIdSet& trailers) {
   bool in_economy = false;
   std::size_t start = 0;
   while (start < text.size()) {
     if (!in_economy) {
-      const auto header = find_line_starting_with(text, start, "economy :");
+      const auto header = headers.next(text, start);
       if (!header) return;
       start = *header;
     }
@@ -70,15 +83,27 @@ void scan_economy_unit(std::string_view text, PlayerVehicles& found, OrderedIdSe
   }
 }
 
+PlayerVehicles scan_with(std::string_view text, const HeaderSearch& player_vehicles,
+                         const HeaderSearch& economy) {
+  PlayerVehicles found;
+  OrderedIdSet trailers;
+  scan_player_vehicles_units(text, player_vehicles, found, trailers);
+  if (!found.truck_id) scan_economy_unit(text, economy, found, trailers);
+  found.trailer_ids = trailers.take();
+  return found;
+}
+
 }  // namespace
 
 PlayerVehicles scan_player_vehicles(std::string_view text) {
-  PlayerVehicles found;
-  OrderedIdSet trailers;
-  scan_player_vehicles_units(text, found, trailers);
-  if (!found.truck_id) scan_economy_unit(text, found, trailers);
-  found.trailer_ids = trailers.take();
-  return found;
+  return scan_with(text, {.prefix = player_vehicles_prefixes[0], .marked = std::nullopt},
+                   {.prefix = player_vehicles_prefixes[1], .marked = std::nullopt});
+}
+
+PlayerVehicles scan_player_vehicles(const UnitIndex& index) {
+  return scan_with(index.text(),
+                   {.prefix = player_vehicles_prefixes[0], .marked = index.prefix_offsets(0)},
+                   {.prefix = player_vehicles_prefixes[1], .marked = index.prefix_offsets(1)});
 }
 
 }  // namespace qh

@@ -10,7 +10,6 @@
 #include "utils/decimal.hpp"
 #include "utils/regex.hpp"
 #include "utils/text_join.hpp"
-#include "utils/unit_block.hpp"
 
 namespace qh {
 
@@ -47,13 +46,16 @@ void read_trailer_definition(const UnitLookup& save, std::string_view trailer_bl
 }  // namespace
 
 FleetResponse detect_trailers(const UnitLookup& save) {
+  return detect_trailers(save, scan_player_vehicles(save.text()));
+}
+
+FleetResponse detect_trailers(const UnitLookup& save, const PlayerVehicles& player) {
   FleetResponse response;
   response.logs.push_back(join_text("Detectando trailers v", package_version, "+..."));
-  const PlayerVehicles player = scan_player_vehicles(save.text());
   const auto player_header =
       fixed_regex(R"((?m)^player : _nameless\.\S+ \{)", {.jit = true}).find(save.text());
   if (!player_header) return response;
-  const auto player_block = extract_unit_block(save.text(), player_header->start());
+  const auto player_block = save.block_at(player_header->start());
   if (!player_block) return response;
 
   OrderedIdSet listed = listed_trailer_ids(*player_block);

@@ -28,9 +28,12 @@ OrderedIdSet listed_truck_ids(std::string_view text) {
 }  // namespace
 
 TruckListResponse detect_trucks(const UnitLookup& save) {
+  return detect_trucks(save, scan_player_vehicles(save.text()));
+}
+
+TruckListResponse detect_trucks(const UnitLookup& save, const PlayerVehicles& player) {
   TruckListResponse response;
   response.logs.push_back(join_text("Iniciando detección v", package_version, "+..."));
-  const PlayerVehicles player = scan_player_vehicles(save.text());
   OrderedIdSet listed = listed_truck_ids(save.text());
   if (player.truck_id && listed.add(*player.truck_id)) {
     response.logs.push_back(
@@ -55,14 +58,18 @@ TruckListResponse detect_trucks(const UnitLookup& save) {
   return response;
 }
 
-TruckListResponse detect_trucks(std::string_view text) { return detect_trucks(UnitIndex(text)); }
+TruckListResponse detect_trucks(std::string_view text) {
+  const UnitIndex index(text, player_vehicles_prefixes);
+  return detect_trucks(index, scan_player_vehicles(index));
+}
 
 std::string read_license_plate(std::string_view block) {
   const auto match = fixed_regex(R"re(license_plate: "([^"]*)")re").find(block);
   if (!match) return "---";
   const std::string_view value = match->text(1);
+  // Machine code: the interpreter would look over the rest of the plate at every tag.
   const std::string untagged =
-      fixed_regex("<[^>]*>").replace_all(value.substr(0, value.find('|')), "");
+      fixed_regex("<[^>]*>", {.jit = true}).replace_all(value.substr(0, value.find('|')), "");
   const std::string_view plate = trim_white_space(untagged);
   return plate.empty() ? "---" : std::string(plate);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "detector/fleet_records.hpp"
+#include "detector/player_vehicles.hpp"
 #include "detector/vehicle_accessories.hpp"
 #include "utils/unit_index.hpp"
 
@@ -11,6 +12,8 @@ namespace qh {
 
 // The player's trucks with plate, brand, model and the driven one first, and the scan's log.
 [[nodiscard]] TruckListResponse detect_trucks(const UnitLookup& save);
+// The same with the player's vehicles already read from the save.
+[[nodiscard]] TruckListResponse detect_trucks(const UnitLookup& save, const PlayerVehicles& player);
 [[nodiscard]] TruckListResponse detect_trucks(std::string_view text);
 
 // A vehicle unit's plate without its "|" suffix and markup tags; "---" when there is none.

@@ -1,5 +1,7 @@
 #include "detector/vehicle_accessories.hpp"
 
+#include <unordered_set>
+
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
 
@@ -18,8 +20,12 @@ std::optional<std::string_view> piece_at(std::string_view text, char separator, 
   return text.substr(start, text.find(separator, start) - start);
 }
 
-// The pattern of a unit block's accessory list lines; group 1 is the accessory id.
-Regex accessory_list_regex() { return fixed_regex(R"(accessories\[\d+\]: ([^ \r\n]*))"); }
+// The pattern of a unit block's accessory list lines; group 1 is the accessory id. Machine
+// code: the interpreter looks over the rest of the subject at every search, which a list of
+// thousands of lines, searched once per line, would pay for again and again.
+Regex accessory_list_regex() {
+  return fixed_regex(R"(accessories\[\d+\]: ([^ \r\n]*))", {.jit = true});
+}
 
 // The accessory id that one match of `accessory_list_regex` names.
 std::string next_accessory_id(const Regex::Match& match) { return std::string(match.text(1)); }
@@ -53,7 +59,11 @@ BrandModel vehicle_brand_model(const UnitLookup& save, std::string_view block,
                                const BrandModel& fallback) {
   const Regex ids = accessory_list_regex();
   std::optional<BrandModel> found;
+  // An id listed again gives what it gave the first time: each unit is read once, however
+  // often the list names it.
+  std::unordered_set<std::string_view> tried;
   ids.for_each_match(block, [&](const Regex::Match& match) {
+    if (!tried.insert(match.text(1)).second) return true;
     const auto accessory = find_unit_block(save, UnitKind::accessory, match.text(1));
     if (!accessory) return true;
     const auto data_path = fixed_regex(R"re(data_path: "([^"]*)")re").find(*accessory);

@@ -4,7 +4,6 @@
 
 #include "utils/line_scan.hpp"
 #include "utils/unicode.hpp"
-#include "utils/unit_block.hpp"
 
 namespace qh {
 
@@ -48,7 +47,7 @@ std::optional<Accessory> capture_accessory(const UnitLookup& save, std::string_v
                                            CaptureRules rules) {
   const auto header = save.find(UnitKind::accessory, id);
   if (!header) return std::nullopt;
-  const auto block = extract_unit_block(save.text(), header->offset);
+  const auto block = save.block_at(header->offset);
   if (!block) return std::nullopt;
   Accessory accessory{.unit_type = std::string(header->unit_type),
                       .category = {},

@@ -18,7 +18,8 @@ std::string_view trailer_definition_id(std::string_view trailer_block) {
 }
 
 // The road-train trailers behind the main one, following at most eight "slave_trailer" links.
-void follow_road_train(const UnitLookup& save, std::string current_block, VehiclePreview& preview) {
+void follow_road_train(const UnitLookup& save, std::string_view current_block,
+                       VehiclePreview& preview) {
   while (preview.slave_trailers.size() < max_slave_trailers) {
     const auto link = fixed_regex(R"(slave_trailer:\s*(\S+))").find(current_block);
     if (!link || link->text(1) == "null") return;
@@ -31,7 +32,7 @@ void follow_road_train(const UnitLookup& save, std::string current_block, Vehicl
                                      preview.slave_trailers.size() + 2, ") with ",
                                      slave.accessories.size(), " accessories"));
     preview.slave_trailers.push_back(std::move(slave));
-    current_block = std::move(*block);
+    current_block = *block;
   }
 }
 
@@ -39,7 +40,7 @@ void follow_road_train(const UnitLookup& save, std::string current_block, Vehicl
 
 std::string find_trailer_def_block(const UnitLookup& save, std::string_view def_id) {
   if (def_id.empty() || def_id == "null") return {};
-  return find_unit_block(save, UnitKind::trailer_def, def_id).value_or(std::string{});
+  return std::string(find_unit_block(save, UnitKind::trailer_def, def_id).value_or(""));
 }
 
 std::optional<VehiclePreview> capture_trailer_dna(const UnitLookup& save,
@@ -64,7 +65,7 @@ std::optional<VehiclePreview> capture_trailer_dna(const UnitLookup& save,
     preview.brand = lower_case(fallback.brand);
     preview.model = lower_case(fallback.model);
   }
-  follow_road_train(save, std::move(*block), preview);
+  follow_road_train(save, *block, preview);
   if (preview.accessories.empty()) return std::nullopt;
   return preview;
 }

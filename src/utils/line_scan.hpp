@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "utils/unicode.hpp"
@@ -36,6 +37,10 @@ void for_each_trimmed_line(std::string_view text, Visit&& visit) {
 [[nodiscard]] std::optional<std::size_t> find_line_starting_with(std::string_view text,
                                                                  std::size_t from,
                                                                  std::string_view prefix);
+// The same with every offset where the prefix stands in the text found beforehand
+// (ascending) in place of the prefix.
+[[nodiscard]] std::optional<std::size_t> find_line_starting_with(
+    std::string_view text, std::size_t from, std::span<const std::size_t> prefix_offsets);
 
 // The value of an attribute line: the text between its first and second ":" (or the line's
 // end), trimmed. Nothing when the line has no ":" or the value is empty or "null".

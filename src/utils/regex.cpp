@@ -3,8 +3,12 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <array>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "utils/c_handle.hpp"
 
@@ -104,39 +108,51 @@ std::optional<std::string> with_unicode_classes(std::string_view pattern) {
 }  // namespace
 
 struct Regex::Compiled {
-  CodePtr code;
-  // One match block per pattern, reused by every search with it.
+  // Matching only reads the compiled pattern, so copies and threads share it.
+  std::shared_ptr<const pcre2_code> code;
+  // One match block per Regex, reused by every search with it.
   MatchDataPtr match_data;
 };
 
-Regex::Regex(std::unique_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
-Regex::Regex(Regex&&) noexcept = default;
-Regex& Regex::operator=(Regex&&) noexcept = default;
-Regex::~Regex() = default;
-
-std::optional<Regex> Regex::compile(std::string_view pattern, RegexOptions options) {
-  const auto spelled = with_unicode_classes(pattern);
-  if (!spelled) return std::nullopt;
-  // "^" and "$" in multi-line mode follow "\n" alone, whatever the library's build default.
-  CompileContextPtr context(pcre2_compile_context_create(nullptr));
-  if (!context) return std::nullopt;
-  pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
-  int error_code = 0;
-  PCRE2_SIZE error_offset = 0;
-  CodePtr code(pcre2_compile(as_pcre2(*spelled), spelled->size(),
-                             PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &error_code,
-                             &error_offset, context.get()));
-  if (!code) return std::nullopt;
-  if (options.jit) {
-    // Without JIT support the interpreter serves the same searches.
-    (void)pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
-  }
+std::optional<Regex> Regex::with_code(std::shared_ptr<const pcre2_code> code) {
   MatchDataPtr match_data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
   if (!match_data) return std::nullopt;
   auto compiled = std::make_unique<Compiled>();
   compiled->code = std::move(code);
   compiled->match_data = std::move(match_data);
   return Regex(std::move(compiled));
+}
+
+Regex::Regex(std::unique_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+Regex::~Regex() = default;
+
+std::shared_ptr<const pcre2_code> Regex::compiled_code(std::string_view pattern,
+                                                       RegexOptions options) {
+  const auto spelled = with_unicode_classes(pattern);
+  if (!spelled) return nullptr;
+  // "^" and "$" in multi-line mode follow "\n" alone, whatever the library's build default.
+  CompileContextPtr context(pcre2_compile_context_create(nullptr));
+  if (!context) return nullptr;
+  pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
+  int error_code = 0;
+  PCRE2_SIZE error_offset = 0;
+  CodePtr code(pcre2_compile(as_pcre2(*spelled), spelled->size(),
+                             PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &error_code,
+                             &error_offset, context.get()));
+  if (!code) return nullptr;
+  if (options.jit) {
+    // Without JIT support the interpreter serves the same searches.
+    (void)pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+  }
+  return std::shared_ptr<const pcre2_code>(code.release(), pcre2_code_free);
+}
+
+std::optional<Regex> Regex::compile(std::string_view pattern, RegexOptions options) {
+  auto code = compiled_code(pattern, options);
+  if (!code) return std::nullopt;
+  return with_code(std::move(code));
 }
 
 std::optional<std::string_view> Regex::Match::group(std::size_t index) const {
@@ -199,8 +215,31 @@ std::string escape_pattern_text(std::string_view text) {
   return out;
 }
 
+namespace {
+
+struct PatternHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view pattern) const {
+    return std::hash<std::string_view>{}(pattern);
+  }
+};
+
+}  // namespace
+
 Regex fixed_regex(std::string_view pattern, RegexOptions options) {
-  auto regex = Regex::compile(pattern, options);
+  // Each thread keeps the fixed patterns it compiled, with and without machine code: the
+  // scans use the same few patterns for every vehicle.
+  using CompiledPatterns = std::unordered_map<std::string, std::shared_ptr<const pcre2_code>,
+                                              PatternHash, std::equal_to<>>;
+  thread_local std::array<CompiledPatterns, 2> compiled;
+  auto& patterns = compiled[options.jit ? 1 : 0];
+  auto known = patterns.find(pattern);
+  if (known == patterns.end()) {
+    auto code = Regex::compiled_code(pattern, options);
+    if (!code) std::abort();
+    known = patterns.emplace(std::string(pattern), std::move(code)).first;
+  }
+  auto regex = Regex::with_code(known->second);
   if (!regex) std::abort();
   return std::move(*regex);
 }

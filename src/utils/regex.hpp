@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+struct pcre2_real_code_8;
+
 namespace qh {
 
 // A compiled PCRE2 pattern in UTF + UCP mode: "^" in "(?m)" mode matches after every "\n",
@@ -72,8 +74,14 @@ class Regex {
                                         std::string_view replacement) const;
 
  private:
+  friend Regex fixed_regex(std::string_view pattern, RegexOptions options);
   struct Compiled;
   explicit Regex(std::unique_ptr<Compiled> compiled);
+  // The pattern compiled, or nothing when it does not compile.
+  static std::shared_ptr<const pcre2_real_code_8> compiled_code(std::string_view pattern,
+                                                                RegexOptions options);
+  // A Regex of its own (its own match block) over compiled code.
+  static std::optional<Regex> with_code(std::shared_ptr<const pcre2_real_code_8> code);
   static std::size_t next_start_after_empty(std::string_view subject, std::size_t offset);
 
   std::unique_ptr<Compiled> compiled_;
@@ -83,8 +91,9 @@ class Regex {
 // only itself when it is put into a pattern.
 [[nodiscard]] std::string escape_pattern_text(std::string_view text);
 
-// Compiles a pattern the program writes itself. Such patterns always compile; a failure is a
-// programming error and aborts.
+// A pattern the program writes itself, compiled once per thread and shared by the Regex
+// objects made from it there. Such patterns always compile; a failure is a programming error
+// and aborts.
 [[nodiscard]] Regex fixed_regex(std::string_view pattern, RegexOptions options = {});
 
 }  // namespace qh

@@ -1,10 +1,17 @@
 #include "utils/unit_index.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <functional>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
-#include "utils/unit_block.hpp"
 
 namespace qh {
 
@@ -62,58 +69,204 @@ std::optional<UnitHeader> find_unit_by_pattern(std::string_view text, UnitKind k
   return UnitHeader{.offset = match->start(), .unit_type = type};
 }
 
-std::optional<std::string> find_unit_block(const UnitLookup& save, UnitKind kind,
-                                           std::string_view id) {
+std::optional<std::string_view> find_unit_block(const UnitLookup& save, UnitKind kind,
+                                                std::string_view id) {
   const auto header = save.find(kind, id);
   if (!header) return std::nullopt;
-  return extract_unit_block(save.text(), header->offset);
+  return save.block_at(header->offset);
 }
 
-UnitIndex::UnitIndex(std::string_view text) : text_(text) {
-  std::size_t line_start = 0;
-  while (line_start < text_.size()) {
-    const void* newline = std::memchr(text_.data() + line_start, '\n', text_.size() - line_start);
-    const std::size_t line_end =
-        newline == nullptr
-            ? text_.size()
-            : static_cast<std::size_t>(static_cast<const char*>(newline) - text_.data());
-    index_line(line_start, line_end);
-    line_start = line_end + 1;
+namespace {
+
+// Sixteen bytes at a time: most lines are indented attributes, and a header is a "\n"
+// followed by a type character, which one comparison of two shifted blocks finds; " :"
+// follows a unit type and seldom stands anywhere else.
+using ByteMask = signed char __attribute__((vector_size(16)));
+
+// Bit i set when lane i of a comparison's result is set.
+unsigned lane_bits(ByteMask mask) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+#else
+  unsigned bits = 0;
+  for (unsigned lane = 0; lane < sizeof mask; ++lane) bits |= (mask[lane] != 0 ? 1u : 0u) << lane;
+  return bits;
+#endif
+}
+
+constexpr unsigned char first_type_byte = '_';
+constexpr unsigned char type_byte_span = 'z' - '_';
+
+// Calls `line_start(offset)` for the first line start and every other one whose first byte
+// could begin a unit type, and `colon(offset)` for every " :" (the offset of its blank), in
+// text order.
+template <class LineStart, class Colon>
+void for_each_type_line_start_and_colon(std::string_view text, LineStart&& line_start,
+                                        Colon&& colon) {
+  using Block = unsigned char __attribute__((vector_size(16)));
+  const auto load = [&](std::size_t at) {
+    Block block;
+    std::memcpy(&block, text.data() + at, sizeof block);
+    return block;
+  };
+  if (!text.empty()) line_start(0);
+  std::size_t at = 0;
+  // The block at `at` holds the candidate line ends, the block one byte on their next bytes.
+  for (; at + sizeof(Block) + 1 <= text.size(); at += sizeof(Block)) {
+    const Block ends = load(at);
+    const Block next = load(at + 1);
+    // One unsigned comparison takes "_" to "z": the type characters and "`", which the
+    // header check then turns down.
+    const auto starts =
+        (ends == '\n') & (static_cast<Block>(next - first_type_byte) <= type_byte_span);
+    const auto colons = (ends == ' ') & (next == ':');
+    const unsigned start_lanes = lane_bits(starts);
+    const unsigned colon_lanes = lane_bits(colons);
+    for (unsigned lanes = start_lanes | colon_lanes; lanes != 0; lanes &= lanes - 1) {
+      const auto lane = static_cast<unsigned>(std::countr_zero(lanes));
+      if ((start_lanes >> lane) & 1) line_start(at + lane + 1);
+      if ((colon_lanes >> lane) & 1) colon(at + lane);
+    }
+  }
+  for (; at + 1 < text.size(); ++at) {
+    if (text[at] == '\n' &&
+        static_cast<unsigned char>(text[at + 1] - first_type_byte) <= type_byte_span) {
+      line_start(at + 1);
+    }
+    if (text[at] == ' ' && text[at + 1] == ':') colon(at);
   }
 }
 
-void UnitIndex::index_line(std::size_t line_start, std::size_t line_end) {
+constexpr std::size_t first_table_size = 1024;
+
+}  // namespace
+
+UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes)
+    : text_(text),
+      blocks_(text),
+      marked_prefixes_(marked_prefixes.begin(), marked_prefixes.end()),
+      prefix_offsets_(marked_prefixes.size()) {
+  indexed_ = text_.size() <= std::numeric_limits<std::uint32_t>::max();
+  if (indexed_) slots_.resize(first_table_size);
+  for_each_type_line_start_and_colon(
+      text_,
+      [&](std::size_t line_start) {
+        if (indexed_) index_line(line_start);
+      },
+      [&](std::size_t blank) { mark_prefixes_ending_at(blank + 2); });
+  const std::size_t waiting = std::min(pending_count_, pending_.size());
+  for (std::size_t i = pending_count_ - waiting; i < pending_count_; ++i) {
+    insert(pending_[i % pending_.size()]);
+  }
+}
+
+void UnitIndex::mark_prefixes_ending_at(std::size_t end) {
+  for (std::size_t i = 0; i < marked_prefixes_.size(); ++i) {
+    const std::string_view prefix = marked_prefixes_[i];
+    // Most " :" end a unit type: the byte before the blank turns nearly all of them down.
+    if (end < prefix.size() || (prefix.size() > 2 && text_[end - 3] != prefix[prefix.size() - 3])) {
+      continue;
+    }
+    if (text_.substr(end - prefix.size(), prefix.size()) == prefix) {
+      prefix_offsets_[i].push_back(end - prefix.size());
+    }
+  }
+}
+
+std::size_t UnitIndex::type_length_at(std::size_t line_start) const {
+  std::size_t type_end = line_start;
+  while (type_end < text_.size() && is_type_character(text_[type_end])) ++type_end;
+  return type_end - line_start;
+}
+
+void UnitIndex::index_line(std::size_t line_start) {
   // A header starts its line with the type; indented lines are attributes (or headers that
   // the lookup pattern would not accept).
-  std::size_t type_end = line_start;
-  while (type_end < line_end && is_type_character(text_[type_end])) ++type_end;
-  if (type_end == line_start) return;
-  const std::string_view line = text_.substr(line_start, line_end - line_start);
-  const std::size_t type_length = type_end - line_start;
-  if (line.substr(type_length, 3) != " : ") return;
-  const auto kind = kind_of_type(line.substr(0, type_length));
+  const std::size_t type_length = type_length_at(line_start);
+  if (text_.substr(line_start + type_length, 3) != " : ") return;
+  const auto kind = kind_of_type(text_.substr(line_start, type_length));
   if (!kind) return;
-  auto& headers = headers_[static_cast<std::size_t>(*kind)];
-  const UnitHeader header{.offset = line_start, .unit_type = line.substr(0, type_length)};
+  const std::size_t newline = text_.find('\n', line_start);
+  const std::string_view line = text_.substr(line_start, newline - line_start);
   // The id is whatever stands before a " {"; a line with several of them matches each of
   // the ids they end.
   const std::size_t id_start = type_length + 3;
   for (std::size_t brace = line.find(" {", id_start); brace != std::string_view::npos;
        brace = line.find(" {", brace + 1)) {
-    headers.try_emplace(line.substr(id_start, brace - id_start), header);
+    add(*kind, line_start, line_start + id_start, line_start + brace);
+  }
+}
+
+std::uint32_t UnitIndex::key_tag(UnitKind kind, std::string_view id) {
+  const std::uint64_t hash =
+      std::hash<std::string_view>{}(id) ^ (static_cast<std::uint64_t>(kind) * 0x9E3779B97F4A7C15u);
+  return static_cast<std::uint32_t>(hash >> 32);
+}
+
+bool UnitIndex::holds(const Slot& slot, UnitKind kind, std::string_view id) const {
+  const std::size_t id_start = slot.line_start + type_length_at(slot.line_start) + 3;
+  return text_.substr(id_start, slot.id_end - id_start) == id &&
+         kind_of_type(text_.substr(slot.line_start, id_start - 3 - slot.line_start)) == kind;
+}
+
+void UnitIndex::add(UnitKind kind, std::size_t line_start, std::size_t id_start,
+                    std::size_t id_end) {
+  const auto tag = key_tag(kind, text_.substr(id_start, id_end - id_start));
+  __builtin_prefetch(&slots_[tag & (slots_.size() - 1)], 1);
+  PendingHeader& next = pending_[pending_count_ % pending_.size()];
+  if (pending_count_ >= pending_.size()) insert(next);
+  next = {.slot = {.hash_tag = tag,
+                   .line_start = static_cast<std::uint32_t>(line_start),
+                   .id_end = static_cast<std::uint32_t>(id_end)},
+          .id_start = static_cast<std::uint32_t>(id_start),
+          .kind = kind};
+  ++pending_count_;
+}
+
+void UnitIndex::insert(const PendingHeader& header) {
+  const std::string_view id = text_.substr(header.id_start, header.slot.id_end - header.id_start);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = header.slot.hash_tag & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.id_end == 0) {
+      slot = header.slot;
+      break;
+    }
+    // The first header of a key stays.
+    if (slot.hash_tag == header.slot.hash_tag && holds(slot, header.kind, id)) return;
+  }
+  if (++used_ * 4 > slots_.size() * 3) grow();
+}
+
+void UnitIndex::grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.id_end == 0) continue;
+    std::size_t at = slot.hash_tag & mask;
+    while (slots_[at].id_end != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
   }
 }
 
 std::optional<UnitHeader> UnitIndex::find(UnitKind kind, std::string_view id) const {
   // Lines hold no "\n", and a pattern with an id that is not UTF-8 matches nothing: those ids
   // are answered by the pattern itself.
-  if (id.find('\n') != std::string_view::npos || !is_valid_utf8(id)) {
+  if (!indexed_ || id.find('\n') != std::string_view::npos || !is_valid_utf8(id)) {
     return find_unit_by_pattern(text_, kind, id);
   }
-  const auto& headers = headers_[static_cast<std::size_t>(kind)];
-  const auto found = headers.find(id);
-  if (found == headers.end()) return std::nullopt;
-  return found->second;
+  const auto tag = key_tag(kind, id);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.id_end == 0) return std::nullopt;
+    if (slot.hash_tag == tag && holds(slot, kind, id)) {
+      return UnitHeader{
+          .offset = slot.line_start,
+          .unit_type = text_.substr(slot.line_start, type_length_at(slot.line_start))};
+    }
+  }
 }
 
 }  // namespace qh

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
+
+#include "utils/unit_block.hpp"
 
 namespace qh {
 
@@ -36,27 +40,73 @@ class UnitLookup {
   // Exactly the first match of `unit_lookup_pattern(kind, id)` in the text.
   [[nodiscard]] virtual std::optional<UnitHeader> find(UnitKind kind,
                                                        std::string_view id) const = 0;
+  // The unit block (as `extract_unit_block` reads it) that starts at the offset.
+  [[nodiscard]] virtual std::optional<std::string_view> block_at(std::size_t offset) const = 0;
 };
 
-// The unit's block (`extract_unit_block` from its header), or nothing.
-[[nodiscard]] std::optional<std::string> find_unit_block(const UnitLookup& save, UnitKind kind,
-                                                         std::string_view id);
+// The unit's block (the block at its header, a view into the save text), or nothing.
+[[nodiscard]] std::optional<std::string_view> find_unit_block(const UnitLookup& save, UnitKind kind,
+                                                              std::string_view id);
 
 // The first header at a line start for each (kind, id), found in one pass over the text when
 // it is built. The text must outlive the index. Built per command; nothing is kept beyond it.
+// Its table is flat (12 bytes a slot, doubled when three quarters are used), since a
+// long-run save holds hundreds of thousands of vehicle and accessory units.
 class UnitIndex final : public UnitLookup {
  public:
-  explicit UnitIndex(std::string_view text);
+  // Each of the marked prefixes ends in " :"; the same pass finds every place where one
+  // stands (see `prefix_offsets`).
+  explicit UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes = {});
 
   [[nodiscard]] std::string_view text() const override { return text_; }
   [[nodiscard]] std::optional<UnitHeader> find(UnitKind kind, std::string_view id) const override;
+  [[nodiscard]] std::optional<std::string_view> block_at(std::size_t offset) const override {
+    return blocks_.block_at(offset);
+  }
+  // Every offset where the marked prefix with that position stands in the text, ascending.
+  [[nodiscard]] std::span<const std::size_t> prefix_offsets(std::size_t prefix) const {
+    return prefix_offsets_.at(prefix);
+  }
+  // The blocks' record of the work done, shared by every extraction over this index.
+  [[nodiscard]] const UnitBlocks& blocks() const { return blocks_; }
 
  private:
-  void index_line(std::size_t line_start, std::size_t line_end);
+  // One header: where its line starts, where its id ends, and its key's hash, which places it
+  // in the table (its low bits) and spares most comparisons with the text; growing the table
+  // never reads the text again. Empty while `id_end` is 0.
+  struct Slot {
+    std::uint32_t hash_tag = 0;
+    std::uint32_t line_start = 0;
+    std::uint32_t id_end = 0;
+  };
+
+  void index_line(std::size_t line_start);
+  void mark_prefixes_ending_at(std::size_t end);
+  // A header on its way into the table: its slot is fetched from memory while the scan
+  // goes on, and it goes in a few headers later, still in text order.
+  struct PendingHeader {
+    Slot slot;
+    std::uint32_t id_start = 0;
+    UnitKind kind = UnitKind::vehicle;
+  };
+  void add(UnitKind kind, std::size_t line_start, std::size_t id_start, std::size_t id_end);
+  void insert(const PendingHeader& header);
+  void grow();
+  [[nodiscard]] static std::uint32_t key_tag(UnitKind kind, std::string_view id);
+  [[nodiscard]] std::size_t type_length_at(std::size_t line_start) const;
+  [[nodiscard]] bool holds(const Slot& slot, UnitKind kind, std::string_view id) const;
 
   std::string_view text_;
-  // Keys are views of the ids in the text.
-  std::array<std::unordered_map<std::string_view, UnitHeader>, 4> headers_;
+  UnitBlocks blocks_;
+  std::vector<std::string_view> marked_prefixes_;
+  std::vector<std::vector<std::size_t>> prefix_offsets_;
+  // Open addressing with linear probing; the size is a power of two.
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::array<PendingHeader, 8> pending_;
+  std::size_t pending_count_ = 0;
+  // Offsets past 32 bits do not fit the slots: such a text is searched with the pattern.
+  bool indexed_ = false;
 };
 
 }  // namespace qh

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace qh {
 
 namespace {
@@ -60,6 +62,47 @@ TEST(PlayerVehicles, ScanCases) {
     }
     EXPECT_EQ(scan_player_vehicles(crlf), c.expected);
   }
+}
+
+TEST(PlayerVehicles, MarkedHeadersGiveTheScanOfTheText) {
+  // Random lines around the two headers, which stand indented, inside other lines, glued to
+  // other text and at the very end; the index's marks must lead to the same scan.
+  const std::vector<std::string> pieces = {
+      "player_vehicles : pv {",
+      "economy : e {",
+      "economy :",
+      "player_vehicles :",
+      " vehicle: t.1",
+      " vehicle: t.2",
+      " trailer: tr.1",
+      " stored_trailer_attached: true",
+      " assigned_trailer: tr.2",
+      "}",
+      "x player_vehicles : f {",
+      "\u00a0economy : u {",
+      "  player_vehicles : i {",
+      "player_vehicles :: d {",
+      "company : c {",
+      "",
+  };
+  const std::vector<std::string> ends = {"\n", "\n", "\r\n", " ", ""};
+  std::mt19937 random(11);
+  const auto pick = [&](const std::vector<std::string>& from) -> const std::string& {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  int with_truck = 0;
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    for (int line = std::uniform_int_distribution<int>(0, 30)(random); line > 0; --line) {
+      text += pick(pieces) + pick(ends);
+    }
+    SCOPED_TRACE(text);
+    const UnitIndex index(text, player_vehicles_prefixes);
+    const PlayerVehicles scanned = scan_player_vehicles(text);
+    EXPECT_EQ(scan_player_vehicles(index), scanned);
+    with_truck += scanned.truck_id.has_value();
+  }
+  EXPECT_GT(with_truck, 100);
 }
 
 }  // namespace

@@ -79,6 +79,35 @@ TEST(UnitIndex, HeaderRules) {
   EXPECT_FALSE(index.find(UnitKind::trailer, "lead"));
 }
 
+TEST(UnitIndex, FindsHeadersWhereverTheirLineStartsFallsInTheScan) {
+  // The scan reads sixteen bytes at a time and the byte after them: headers on either side
+  // of each edge, at the very start and in the last bytes of the text.
+  for (const std::size_t offset : {0, 1, 14, 15, 16, 17, 18, 30, 31, 32, 33, 34, 47, 48, 49}) {
+    SCOPED_TRACE(offset);
+    const std::string lead = offset == 0 ? "" : std::string(offset - 1, ' ') + "\n";
+    for (const std::string tail : {"", " {", " {\n", " {\n}\n"}) {
+      const std::string text = lead + "vehicle : v" + tail;
+      const UnitIndex index(text);
+      EXPECT_EQ(index.find(UnitKind::vehicle, "v"),
+                find_unit_by_pattern(text, UnitKind::vehicle, "v"));
+      EXPECT_EQ(index.find(UnitKind::vehicle, "v").has_value(), !tail.empty());
+    }
+    // Marked prefixes are found wherever they stand, the last one in the text's last bytes.
+    constexpr std::string_view marked[] = {"economy :", "x :"};
+    const std::string marks = lead + "economy :: x : economy :";
+    const UnitIndex marking(marks, marked);
+    const std::vector<std::size_t> economy = {offset, marks.size() - 9};
+    EXPECT_EQ(std::vector(marking.prefix_offsets(0).begin(), marking.prefix_offsets(0).end()),
+              economy);
+    EXPECT_EQ(marking.prefix_offsets(1).size(), 1u);
+    // A line that only looks like a header after the scan's first byte check.
+    const std::string near_miss = lead + "`trailer : t {\n_x_accessory : a {\n";
+    const UnitIndex index(near_miss);
+    EXPECT_FALSE(index.find(UnitKind::trailer, "t"));
+    EXPECT_EQ(index.find(UnitKind::accessory, "a")->offset, near_miss.find("_x"));
+  }
+}
+
 }  // namespace
 
 }  // namespace qh
