@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "utils/parallel_parts.hpp"
 #include "utils/unicode.hpp"
 
 namespace qh {
@@ -21,8 +20,7 @@ bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) 
 }  // namespace
 
 bool is_valid_utf8_text(std::string_view text) {
-  const unsigned threads = std::min<std::size_t>(
-      {max_threads, std::max(1u, std::thread::hardware_concurrency()), text.size() / part_bytes});
+  const unsigned threads = parallel_part_count(text.size(), part_bytes, max_threads);
   if (threads <= 1) return is_valid_utf8(text);
   // Every part starts where a character must start (a byte that continues none), so the text
   // is valid exactly when every part is: a valid sequence never spans a cut, and valid parts
@@ -35,20 +33,9 @@ bool is_valid_utf8_text(std::string_view text) {
   }
   cuts.push_back(text.size());
   std::atomic<bool> valid = true;
-  const auto check_part = [&](unsigned part) {
+  run_in_parallel_parts(threads, [&](unsigned part) {
     if (!is_valid_utf8(text.substr(cuts[part], cuts[part + 1] - cuts[part]))) valid = false;
-  };
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned part = 1; part < threads; ++part) {
-      try {
-        workers.emplace_back(check_part, part);
-      } catch (const std::system_error&) {
-        check_part(part);  // no thread to be had: checked here instead
-      }
-    }
-    check_part(0);
-  }
+  });
   return valid;
 }
 

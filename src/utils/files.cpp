@@ -12,7 +12,9 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "utils/parallel_parts.hpp"
 #include "utils/staged_file.hpp"
 #include "utils/text_join.hpp"
 
@@ -60,20 +62,22 @@ void fault_in(char* begin, char* end) {
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
-// Reads the file's first `size` bytes into `data`, stopping early only at its end. Each piece
-// is faulted in just before read() fills it, so that the zeroed memory is still in the cache
-// when the file's bytes overwrite it.
-std::size_t read_into(int file, char* data, std::size_t size, std::error_code& error) {
+// Reads the file's bytes [begin, end) into the same range of `data`, stopping early only at
+// the end of the file. Each piece is faulted in just before pread() fills it, so that the
+// zeroed memory is still in the cache when the file's bytes overwrite it. Returns the end of
+// what was read.
+std::size_t read_range(int file, char* data, std::size_t begin, std::size_t end,
+                       std::error_code& error) {
   constexpr std::uintptr_t piece = std::uintptr_t{512} << 10;
-  std::size_t filled = 0;
-  std::size_t faulted = 0;
-  while (filled < size) {
+  std::size_t filled = begin;
+  std::size_t faulted = begin;
+  while (filled < end) {
     if (filled == faulted) {
       // Pieces end at multiples of their size in memory, on page boundaries: no page is split
       // between two pieces, and only the buffer's partial first and last pages are left to
-      // read().
+      // pread().
       const auto at = reinterpret_cast<std::uintptr_t>(data + filled);
-      faulted = std::min(size, filled + static_cast<std::size_t>(piece - at % piece));
+      faulted = std::min(end, filled + static_cast<std::size_t>(piece - at % piece));
       fault_in(data + filled, data + faulted);
     }
     const ssize_t got = ::pread(file, data + filled, faulted - filled, static_cast<off_t>(filled));
@@ -86,6 +90,40 @@ std::size_t read_into(int file, char* data, std::size_t size, std::error_code& e
     filled += static_cast<std::size_t>(got);
   }
   return filled;
+}
+
+// Reads the file's first `size` bytes into `data`, stopping early only at its end. A large
+// file is read in parts on several threads: faulting in a fresh buffer's pages costs more than
+// the copy, and both spread over the processor's cores.
+std::size_t read_into(int file, char* data, std::size_t size, std::error_code& error) {
+  constexpr std::size_t min_part_bytes = std::size_t{8} << 20;
+  constexpr unsigned max_parts = 8;
+  const unsigned parts = parallel_part_count(size, min_part_bytes, max_parts);
+  struct Part {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t filled = 0;
+    std::error_code error;
+  };
+  std::vector<Part> ranges(parts);
+  for (unsigned part = 0; part < parts; ++part) {
+    ranges[part].begin = size / parts * part;
+    ranges[part].end = part + 1 == parts ? size : size / parts * (part + 1);
+  }
+  run_in_parallel_parts(parts, [&](unsigned part) {
+    Part& range = ranges[part];
+    range.filled = read_range(file, data, range.begin, range.end, range.error);
+  });
+  // A part that comes up short met the file's end (it shrank after it was opened): the bytes
+  // read after that point are not the file's.
+  for (const Part& range : ranges) {
+    if (range.error) {
+      error = range.error;
+      return range.filled;
+    }
+    if (range.filled < range.end) return range.filled;
+  }
+  return size;
 }
 
 }  // namespace

@@ -78,17 +78,20 @@ TEST(ReadWholeFile, OnlyRegularFilesBelowTheSizeLimit) {
 TEST(ReadWholeFile, AFileOfManyPiecesComesBackByteForByte) {
   const TempDir dir;
   // Several of the read's pieces and an odd end, with no byte repeating at a fixed distance,
-  // so that a piece read twice, skipped or shifted shows.
-  std::string content(3 * 1024 * 1024 + 4321, '\0');
-  std::uint32_t state = 1;
-  for (char& c : content) {
-    state = state * 1664525u + 1013904223u;
-    c = static_cast<char>(state >> 24);
+  // so that a piece read twice, skipped or shifted shows; the larger file is read in parts on
+  // several threads where the processor has more than one core.
+  for (const std::size_t size : {std::size_t{3 * 1024 * 1024 + 4321}, std::size_t{35 << 20} + 3}) {
+    std::string content(size, '\0');
+    std::uint32_t state = 1;
+    for (char& c : content) {
+      state = state * 1664525u + 1013904223u;
+      c = static_cast<char>(state >> 24);
+    }
+    write_text_file(dir.path() / "game.sii", content);
+    const auto read = read_whole_file(dir.path() / "game.sii");
+    ASSERT_TRUE(read.has_value()) << size;
+    EXPECT_TRUE(*read == content) << size;
   }
-  write_text_file(dir.path() / "game.sii", content);
-  const auto read = read_whole_file(dir.path() / "game.sii");
-  ASSERT_TRUE(read.has_value());
-  EXPECT_TRUE(*read == content);
 }
 
 TEST(WriteFileReplacing, WritesThroughALinkAndKeepsTheMode) {
