@@ -21,9 +21,7 @@ OrderedIdSet listed_trailer_ids(std::string_view player_block) {
   if (const auto count = fixed_regex(R"(trailers:\s+(\d+))").find(player_block)) {
     limit = read_u64_or_zero(count->text(1));
   }
-  // One search per listed id over the whole unit: machine code pays off here.
-  return listed_ids(player_block, fixed_regex(R"(trailers\[\d+\]: ([^ \r\n]*))", {.jit = true}),
-                    limit);
+  return listed_ids(player_block, fixed_regex(R"(trailers\[\d+\]: ([^ \r\n]*))"), limit);
 }
 
 // Axle count and body type from the trailer's definition unit.
@@ -52,8 +50,7 @@ FleetResponse detect_trailers(const UnitLookup& save) {
 FleetResponse detect_trailers(const UnitLookup& save, const PlayerVehicles& player) {
   FleetResponse response;
   response.logs.push_back(join_text("Detectando trailers v", package_version, "+..."));
-  const auto player_header =
-      fixed_regex(R"((?m)^player : _nameless\.\S+ \{)", {.jit = true}).find(save.text());
+  const auto player_header = fixed_regex(R"((?m)^player : _nameless\.\S+ \{)").find(save.text());
   if (!player_header) return response;
   const auto player_block = save.block_at(player_header->start());
   if (!player_block) return response;

@@ -17,12 +17,11 @@ namespace {
 OrderedIdSet listed_truck_ids(std::string_view text) {
   std::uint64_t limit = 0;
   std::size_t search_start = 0;
-  if (const auto count = fixed_regex(R"((?m)^\s+trucks:\s+(\d+))", {.jit = true}).find(text)) {
+  if (const auto count = fixed_regex(R"((?m)^\s+trucks:\s+(\d+))").find(text)) {
     limit = read_u64_or_zero(count->text(1));
     search_start = count->start();
   }
-  return listed_ids(text, fixed_regex(R"(trucks\[\d+\]: ([^ \r\n]*))", {.jit = true}), limit,
-                    search_start);
+  return listed_ids(text, fixed_regex(R"(trucks\[\d+\]: ([^ \r\n]*))"), limit, search_start);
 }
 
 }  // namespace
@@ -67,9 +66,8 @@ std::string read_license_plate(std::string_view block) {
   const auto match = fixed_regex(R"re(license_plate: "([^"]*)")re").find(block);
   if (!match) return "---";
   const std::string_view value = match->text(1);
-  // Machine code: the interpreter would look over the rest of the plate at every tag.
   const std::string untagged =
-      fixed_regex("<[^>]*>", {.jit = true}).replace_all(value.substr(0, value.find('|')), "");
+      fixed_regex("<[^>]*>").replace_all(value.substr(0, value.find('|')), "");
   const std::string_view plate = trim_white_space(untagged);
   return plate.empty() ? "---" : std::string(plate);
 }

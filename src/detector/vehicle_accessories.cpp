@@ -20,12 +20,8 @@ std::optional<std::string_view> piece_at(std::string_view text, char separator, 
   return text.substr(start, text.find(separator, start) - start);
 }
 
-// The pattern of a unit block's accessory list lines; group 1 is the accessory id. Machine
-// code: the interpreter looks over the rest of the subject at every search, which a list of
-// thousands of lines, searched once per line, would pay for again and again.
-Regex accessory_list_regex() {
-  return fixed_regex(R"(accessories\[\d+\]: ([^ \r\n]*))", {.jit = true});
-}
+// The pattern of a unit block's accessory list lines; group 1 is the accessory id.
+Regex accessory_list_regex() { return fixed_regex(R"(accessories\[\d+\]: ([^ \r\n]*))"); }
 
 // The accessory id that one match of `accessory_list_regex` names.
 std::string next_accessory_id(const Regex::Match& match) { return std::string(match.text(1)); }

@@ -226,18 +226,18 @@ struct PatternHash {
 
 }  // namespace
 
-Regex fixed_regex(std::string_view pattern, RegexOptions options) {
-  // Each thread keeps the fixed patterns it compiled, with and without machine code: the
-  // scans use the same few patterns for every vehicle.
+Regex fixed_regex(std::string_view pattern) {
+  // Each thread keeps the fixed patterns it compiled: the scans use the same few patterns for
+  // every vehicle. Compiled once, machine code always pays, and it spares the interpreter's
+  // look over the rest of the subject at every search.
   using CompiledPatterns = std::unordered_map<std::string, std::shared_ptr<const pcre2_code>,
                                               PatternHash, std::equal_to<>>;
-  thread_local std::array<CompiledPatterns, 2> compiled;
-  auto& patterns = compiled[options.jit ? 1 : 0];
-  auto known = patterns.find(pattern);
-  if (known == patterns.end()) {
-    auto code = Regex::compiled_code(pattern, options);
+  thread_local CompiledPatterns compiled;
+  auto known = compiled.find(pattern);
+  if (known == compiled.end()) {
+    auto code = Regex::compiled_code(pattern, {.jit = true});
     if (!code) std::abort();
-    known = patterns.emplace(std::string(pattern), std::move(code)).first;
+    known = compiled.emplace(std::string(pattern), std::move(code)).first;
   }
   auto regex = Regex::with_code(known->second);
   if (!regex) std::abort();

@@ -74,7 +74,7 @@ class Regex {
                                         std::string_view replacement) const;
 
  private:
-  friend Regex fixed_regex(std::string_view pattern, RegexOptions options);
+  friend Regex fixed_regex(std::string_view pattern);
   struct Compiled;
   explicit Regex(std::unique_ptr<Compiled> compiled);
   // The pattern compiled, or nothing when it does not compile.
@@ -91,9 +91,9 @@ class Regex {
 // only itself when it is put into a pattern.
 [[nodiscard]] std::string escape_pattern_text(std::string_view text);
 
-// A pattern the program writes itself, compiled once per thread and shared by the Regex
-// objects made from it there. Such patterns always compile; a failure is a programming error
-// and aborts.
-[[nodiscard]] Regex fixed_regex(std::string_view pattern, RegexOptions options = {});
+// A pattern the program writes itself, compiled once per thread, with machine code, and shared
+// by the Regex objects made from it there. Such patterns always compile; a failure is a
+// programming error and aborts.
+[[nodiscard]] Regex fixed_regex(std::string_view pattern);
 
 }  // namespace qh
