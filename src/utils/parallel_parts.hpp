@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -20,18 +21,32 @@ namespace qh {
 
 // Runs work(part) for every part in [0, parts): part 0 on the calling thread, the others on
 // threads of their own, all finished on return. A part whose thread cannot be started runs on
-// the calling thread instead.
+// the calling thread instead. What a part throws is thrown again here, once every part is
+// done (the first part's first).
 template <typename Work>
 void run_in_parallel_parts(unsigned parts, const Work& work) {
-  std::vector<std::jthread> workers;
-  for (unsigned part = 1; part < parts; ++part) {
+  std::vector<std::exception_ptr> failures(parts);
+  const auto run = [&](unsigned part) {
     try {
-      workers.emplace_back(work, part);
-    } catch (const std::system_error&) {
       work(part);
+    } catch (...) {
+      failures[part] = std::current_exception();
     }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned part = 1; part < parts; ++part) {
+      try {
+        workers.emplace_back(run, part);
+      } catch (const std::system_error&) {
+        run(part);
+      }
+    }
+    run(0);
   }
-  work(0);
+  for (const auto& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 }  // namespace qh

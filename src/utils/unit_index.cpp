@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "utils/parallel_parts.hpp"
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
 
@@ -97,22 +98,22 @@ unsigned lane_bits(ByteMask mask) {
 constexpr unsigned char first_type_byte = '_';
 constexpr unsigned char type_byte_span = 'z' - '_';
 
-// Calls `line_start(offset)` for the first line start and every other one whose first byte
-// could begin a unit type, and `colon(offset)` for every " :" (the offset of its blank), in
-// text order.
+// For the byte pairs that start in [begin, end): calls `line_start(offset)` for the text's
+// first line start (when `begin` is 0) and every other one whose first byte could begin a
+// unit type, and `colon(offset)` for every " :" (the offset of its blank), in text order.
 template <class LineStart, class Colon>
-void for_each_type_line_start_and_colon(std::string_view text, LineStart&& line_start,
-                                        Colon&& colon) {
+void for_each_type_line_start_and_colon(std::string_view text, std::size_t begin, std::size_t end,
+                                        LineStart&& line_start, Colon&& colon) {
   using Block = unsigned char __attribute__((vector_size(16)));
   const auto load = [&](std::size_t at) {
     Block block;
     std::memcpy(&block, text.data() + at, sizeof block);
     return block;
   };
-  if (!text.empty()) line_start(0);
-  std::size_t at = 0;
+  if (begin == 0 && begin < end) line_start(0);
+  std::size_t at = begin;
   // The block at `at` holds the candidate line ends, the block one byte on their next bytes.
-  for (; at + sizeof(Block) + 1 <= text.size(); at += sizeof(Block)) {
+  for (; at + sizeof(Block) <= end && at + sizeof(Block) + 1 <= text.size(); at += sizeof(Block)) {
     const Block ends = load(at);
     const Block next = load(at + 1);
     // One unsigned comparison takes "_" to "z": the type characters and "`", which the
@@ -128,7 +129,7 @@ void for_each_type_line_start_and_colon(std::string_view text, LineStart&& line_
       if ((colon_lanes >> lane) & 1) colon(at + lane);
     }
   }
-  for (; at + 1 < text.size(); ++at) {
+  for (; at < end && at + 1 < text.size(); ++at) {
     if (text[at] == '\n' &&
         static_cast<unsigned char>(text[at + 1] - first_type_byte) <= type_byte_span) {
       line_start(at + 1);
@@ -138,29 +139,57 @@ void for_each_type_line_start_and_colon(std::string_view text, LineStart&& line_
 }
 
 constexpr std::size_t first_table_size = 1024;
+// Stretches of at least this much text, at most this many.
+constexpr std::size_t min_part_bytes = std::size_t{8} << 20;
+constexpr unsigned max_parts = 4;
 
 }  // namespace
 
 UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes)
+    // A long save is indexed in stretches side by side: one pass over it is bound by how fast
+    // one core reads memory.
+    : UnitIndex(text, marked_prefixes,
+                parallel_part_count(text.size(), min_part_bytes, max_parts)) {}
+
+UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes,
+                     unsigned parts)
     : text_(text),
       blocks_(text),
       marked_prefixes_(marked_prefixes.begin(), marked_prefixes.end()),
       prefix_offsets_(marked_prefixes.size()) {
   indexed_ = text_.size() <= std::numeric_limits<std::uint32_t>::max();
-  if (indexed_) slots_.resize(first_table_size);
-  for_each_type_line_start_and_colon(
-      text_,
-      [&](std::size_t line_start) {
-        if (indexed_) index_line(line_start);
-      },
-      [&](std::size_t blank) { mark_prefixes_ending_at(blank + 2); });
-  const std::size_t waiting = std::min(pending_count_, pending_.size());
-  for (std::size_t i = pending_count_ - waiting; i < pending_count_; ++i) {
-    insert(pending_[i % pending_.size()]);
+  parts = std::max(parts, 1u);
+  tables_.resize(parts);
+  std::vector<PrefixOffsets> part_offsets(parts, PrefixOffsets(marked_prefixes_.size()));
+  run_in_parallel_parts(parts, [&](unsigned part) {
+    const std::size_t begin = text_.size() / parts * part;
+    const std::size_t end = part + 1 == parts ? text_.size() : text_.size() / parts * (part + 1);
+    index_part(begin, end, tables_[part], part_offsets[part]);
+  });
+  for (std::size_t prefix = 0; prefix < prefix_offsets_.size(); ++prefix) {
+    for (const PrefixOffsets& offsets : part_offsets) {
+      prefix_offsets_[prefix].insert(prefix_offsets_[prefix].end(), offsets[prefix].begin(),
+                                     offsets[prefix].end());
+    }
   }
 }
 
-void UnitIndex::mark_prefixes_ending_at(std::size_t end) {
+void UnitIndex::index_part(std::size_t begin, std::size_t end, HeaderTable& table,
+                           PrefixOffsets& prefix_offsets) const {
+  if (indexed_) table.slots.resize(first_table_size);
+  for_each_type_line_start_and_colon(
+      text_, begin, end,
+      [&](std::size_t line_start) {
+        if (indexed_) index_line(line_start, table);
+      },
+      [&](std::size_t blank) { mark_prefixes_ending_at(blank + 2, prefix_offsets); });
+  const std::size_t waiting = std::min(table.pending_count, table.pending.size());
+  for (std::size_t i = table.pending_count - waiting; i < table.pending_count; ++i) {
+    insert(table, table.pending[i % table.pending.size()]);
+  }
+}
+
+void UnitIndex::mark_prefixes_ending_at(std::size_t end, PrefixOffsets& prefix_offsets) const {
   for (std::size_t i = 0; i < marked_prefixes_.size(); ++i) {
     const std::string_view prefix = marked_prefixes_[i];
     // Most " :" end a unit type: the byte before the blank turns nearly all of them down.
@@ -168,7 +197,7 @@ void UnitIndex::mark_prefixes_ending_at(std::size_t end) {
       continue;
     }
     if (text_.substr(end - prefix.size(), prefix.size()) == prefix) {
-      prefix_offsets_[i].push_back(end - prefix.size());
+      prefix_offsets[i].push_back(end - prefix.size());
     }
   }
 }
@@ -179,7 +208,7 @@ std::size_t UnitIndex::type_length_at(std::size_t line_start) const {
   return type_end - line_start;
 }
 
-void UnitIndex::index_line(std::size_t line_start) {
+void UnitIndex::index_line(std::size_t line_start, HeaderTable& table) const {
   // A header starts its line with the type; indented lines are attributes (or headers that
   // the lookup pattern would not accept).
   const std::size_t type_length = type_length_at(line_start);
@@ -193,7 +222,7 @@ void UnitIndex::index_line(std::size_t line_start) {
   const std::size_t id_start = type_length + 3;
   for (std::size_t brace = line.find(" {", id_start); brace != std::string_view::npos;
        brace = line.find(" {", brace + 1)) {
-    add(*kind, line_start, line_start + id_start, line_start + brace);
+    add(table, *kind, line_start, line_start + id_start, line_start + brace);
   }
 }
 
@@ -209,25 +238,25 @@ bool UnitIndex::holds(const Slot& slot, UnitKind kind, std::string_view id) cons
          kind_of_type(text_.substr(slot.line_start, id_start - 3 - slot.line_start)) == kind;
 }
 
-void UnitIndex::add(UnitKind kind, std::size_t line_start, std::size_t id_start,
-                    std::size_t id_end) {
+void UnitIndex::add(HeaderTable& table, UnitKind kind, std::size_t line_start, std::size_t id_start,
+                    std::size_t id_end) const {
   const auto tag = key_tag(kind, text_.substr(id_start, id_end - id_start));
-  __builtin_prefetch(&slots_[tag & (slots_.size() - 1)], 1);
-  PendingHeader& next = pending_[pending_count_ % pending_.size()];
-  if (pending_count_ >= pending_.size()) insert(next);
+  __builtin_prefetch(&table.slots[tag & (table.slots.size() - 1)], 1);
+  PendingHeader& next = table.pending[table.pending_count % table.pending.size()];
+  if (table.pending_count >= table.pending.size()) insert(table, next);
   next = {.slot = {.hash_tag = tag,
                    .line_start = static_cast<std::uint32_t>(line_start),
                    .id_end = static_cast<std::uint32_t>(id_end)},
           .id_start = static_cast<std::uint32_t>(id_start),
           .kind = kind};
-  ++pending_count_;
+  ++table.pending_count;
 }
 
-void UnitIndex::insert(const PendingHeader& header) {
+void UnitIndex::insert(HeaderTable& table, const PendingHeader& header) const {
   const std::string_view id = text_.substr(header.id_start, header.slot.id_end - header.id_start);
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = table.slots.size() - 1;
   for (std::size_t at = header.slot.hash_tag & mask;; at = (at + 1) & mask) {
-    Slot& slot = slots_[at];
+    Slot& slot = table.slots[at];
     if (slot.id_end == 0) {
       slot = header.slot;
       break;
@@ -235,18 +264,28 @@ void UnitIndex::insert(const PendingHeader& header) {
     // The first header of a key stays.
     if (slot.hash_tag == header.slot.hash_tag && holds(slot, header.kind, id)) return;
   }
-  if (++used_ * 4 > slots_.size() * 3) grow();
+  if (++table.used * 4 > table.slots.size() * 3) grow(table);
 }
 
-void UnitIndex::grow() {
-  std::vector<Slot> old(slots_.size() * 2);
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
+void UnitIndex::grow(HeaderTable& table) {
+  std::vector<Slot> old(table.slots.size() * 2);
+  old.swap(table.slots);
+  const std::size_t mask = table.slots.size() - 1;
   for (const Slot& slot : old) {
     if (slot.id_end == 0) continue;
     std::size_t at = slot.hash_tag & mask;
-    while (slots_[at].id_end != 0) at = (at + 1) & mask;
-    slots_[at] = slot;
+    while (table.slots[at].id_end != 0) at = (at + 1) & mask;
+    table.slots[at] = slot;
+  }
+}
+
+const UnitIndex::Slot* UnitIndex::find_slot(const HeaderTable& table, std::uint32_t tag,
+                                            UnitKind kind, std::string_view id) const {
+  const std::size_t mask = table.slots.size() - 1;
+  for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
+    const Slot& slot = table.slots[at];
+    if (slot.id_end == 0) return nullptr;
+    if (slot.hash_tag == tag && holds(slot, kind, id)) return &slot;
   }
 }
 
@@ -257,16 +296,14 @@ std::optional<UnitHeader> UnitIndex::find(UnitKind kind, std::string_view id) co
     return find_unit_by_pattern(text_, kind, id);
   }
   const auto tag = key_tag(kind, id);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.id_end == 0) return std::nullopt;
-    if (slot.hash_tag == tag && holds(slot, kind, id)) {
+  for (const HeaderTable& table : tables_) {
+    if (const Slot* slot = find_slot(table, tag, kind, id)) {
       return UnitHeader{
-          .offset = slot.line_start,
-          .unit_type = text_.substr(slot.line_start, type_length_at(slot.line_start))};
+          .offset = slot->line_start,
+          .unit_type = text_.substr(slot->line_start, type_length_at(slot->line_start))};
     }
   }
+  return std::nullopt;
 }
 
 }  // namespace qh

@@ -50,13 +50,17 @@ class UnitLookup {
 
 // The first header at a line start for each (kind, id), found in one pass over the text when
 // it is built. The text must outlive the index. Built per command; nothing is kept beyond it.
-// Its table is flat (12 bytes a slot, doubled when three quarters are used), since a
+// Its tables are flat (12 bytes a slot, doubled when three quarters are used), since a
 // long-run save holds hundreds of thousands of vehicle and accessory units.
 class UnitIndex final : public UnitLookup {
  public:
   // Each of the marked prefixes ends in " :"; the same pass finds every place where one
   // stands (see `prefix_offsets`).
   explicit UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes = {});
+  // The same index, built in `parts` stretches of the text side by side (at least one); the
+  // constructor above picks their number from the text's size and the processor.
+  UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes,
+            unsigned parts);
 
   [[nodiscard]] std::string_view text() const override { return text_; }
   [[nodiscard]] std::optional<UnitHeader> find(UnitKind kind, std::string_view id) const override;
@@ -80,18 +84,34 @@ class UnitIndex final : public UnitLookup {
     std::uint32_t id_end = 0;
   };
 
-  void index_line(std::size_t line_start);
-  void mark_prefixes_ending_at(std::size_t end);
-  // A header on its way into the table: its slot is fetched from memory while the scan
-  // goes on, and it goes in a few headers later, still in text order.
+  // A header on its way into a table: its slot is fetched from memory while the scan goes
+  // on, and it goes in a few headers later, still in text order.
   struct PendingHeader {
     Slot slot;
     std::uint32_t id_start = 0;
     UnitKind kind = UnitKind::vehicle;
   };
-  void add(UnitKind kind, std::size_t line_start, std::size_t id_start, std::size_t id_end);
-  void insert(const PendingHeader& header);
-  void grow();
+  // Open addressing with linear probing; the size is a power of two.
+  struct HeaderTable {
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+    std::array<PendingHeader, 8> pending;
+    std::size_t pending_count = 0;
+  };
+  using PrefixOffsets = std::vector<std::vector<std::size_t>>;
+
+  // Indexes the headers whose line starts (after the "\n") in (begin, end], and `begin` when
+  // it is 0, into `table`, and marks the prefixes whose " :" stands in [begin, end).
+  void index_part(std::size_t begin, std::size_t end, HeaderTable& table,
+                  PrefixOffsets& prefix_offsets) const;
+  void index_line(std::size_t line_start, HeaderTable& table) const;
+  void mark_prefixes_ending_at(std::size_t end, PrefixOffsets& prefix_offsets) const;
+  void add(HeaderTable& table, UnitKind kind, std::size_t line_start, std::size_t id_start,
+           std::size_t id_end) const;
+  void insert(HeaderTable& table, const PendingHeader& header) const;
+  static void grow(HeaderTable& table);
+  [[nodiscard]] const Slot* find_slot(const HeaderTable& table, std::uint32_t tag, UnitKind kind,
+                                      std::string_view id) const;
   [[nodiscard]] static std::uint32_t key_tag(UnitKind kind, std::string_view id);
   [[nodiscard]] std::size_t type_length_at(std::size_t line_start) const;
   [[nodiscard]] bool holds(const Slot& slot, UnitKind kind, std::string_view id) const;
@@ -99,12 +119,10 @@ class UnitIndex final : public UnitLookup {
   std::string_view text_;
   UnitBlocks blocks_;
   std::vector<std::string_view> marked_prefixes_;
-  std::vector<std::vector<std::size_t>> prefix_offsets_;
-  // Open addressing with linear probing; the size is a power of two.
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-  std::array<PendingHeader, 8> pending_;
-  std::size_t pending_count_ = 0;
+  PrefixOffsets prefix_offsets_;
+  // One table per stretch of the text, in text order: a large text is indexed in stretches
+  // side by side, and the first table that holds a key has its first header.
+  std::vector<HeaderTable> tables_;
   // Offsets past 32 bits do not fit the slots: such a text is searched with the pattern.
   bool indexed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace qh {
@@ -106,6 +107,38 @@ TEST(UnitIndex, FindsHeadersWhereverTheirLineStartsFallsInTheScan) {
     EXPECT_FALSE(index.find(UnitKind::trailer, "t"));
     EXPECT_EQ(index.find(UnitKind::accessory, "a")->offset, near_miss.find("_x"));
   }
+}
+
+TEST(UnitIndex, AnswersTheSameWhenBuiltInStretches) {
+  // A large save is indexed in stretches side by side. Many stretches over small texts put
+  // their edges everywhere: inside headers, between "\n" and the type, inside " :".
+  constexpr std::string_view marked[] = {"vehicle :", "trailer :"};
+  std::mt19937 random(20261216);
+  std::vector<std::string> lookups = ids;
+  lookups.push_back("absent");
+  for (int round = 0; round < 12; ++round) {
+    const std::string text = generated_save(random);
+    const UnitIndex whole(text, marked, 1);
+    for (const unsigned parts : {2u, 3u, 7u, 64u, 997u}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " parts " << parts);
+      const UnitIndex stretched(text, marked, parts);
+      for (const UnitKind kind : all_kinds) {
+        for (const auto& id : lookups) {
+          EXPECT_EQ(stretched.find(kind, id), find_unit_by_pattern(text, kind, id)) << id;
+        }
+      }
+      for (const std::size_t prefix : {0u, 1u}) {
+        EXPECT_TRUE(
+            std::ranges::equal(stretched.prefix_offsets(prefix), whole.prefix_offsets(prefix)));
+      }
+    }
+  }
+  // The same key in several stretches: the first header stays.
+  std::string repeated;
+  for (int copy = 0; copy < 8; ++copy) repeated += "vehicle : v {\n}\n";
+  EXPECT_EQ(UnitIndex(repeated, {}, 8).find(UnitKind::vehicle, "v")->offset, 0u);
+  EXPECT_EQ(UnitIndex(repeated.substr(1), {}, 8).find(UnitKind::vehicle, "v")->offset,
+            repeated.find("\nvehicle"));
 }
 
 }  // namespace
