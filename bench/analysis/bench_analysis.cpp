@@ -43,7 +43,7 @@ constexpr std::size_t target_size = 60'000'000;
 // A long run's profile: a 50-truck fleet among 15,000 vehicles with 16 accessories each.
 constexpr std::size_t dense_target_size = 51'000'000;
 constexpr std::uint64_t seed = 20250601;
-constexpr int repeats = 5;
+constexpr int repeats = 11;
 // Process runs alternate with the grep runs they are compared with.
 constexpr int process_repeats = 7;
 
