@@ -296,6 +296,11 @@ std::optional<UnitHeader> UnitIndex::find(UnitKind kind, std::string_view id) co
     return find_unit_by_pattern(text_, kind, id);
   }
   const auto tag = key_tag(kind, id);
+  // Most lookups miss in every stretch before the one holding the unit: the tables' slots
+  // are fetched from memory all at once, not one miss after another.
+  for (const HeaderTable& table : tables_) {
+    __builtin_prefetch(&table.slots[tag & (table.slots.size() - 1)]);
+  }
   for (const HeaderTable& table : tables_) {
     if (const Slot* slot = find_slot(table, tag, kind, id)) {
       return UnitHeader{
