@@ -35,18 +35,21 @@ constexpr std::array<bool, 256> make_escaped_table() {
 }
 inline constexpr auto escaped_byte = make_escaped_table();
 
-// The eight lowercase hex digits of `value`, most significant first, as the bytes of a
-// little-endian word: each nibble is spread to a byte of its own, and the bytes of ten and
-// more are moved from after '9' to 'a'.
+// The eight lowercase hex digits of `value`, most significant first, as the bytes of a word
+// in memory order: each nibble is spread to a byte of its own, and the bytes of ten and more
+// are moved from after '9' to 'a'.
 constexpr std::uint64_t hex_of_u32(std::uint32_t value) {
   std::uint64_t nibbles = value;
   nibbles = ((nibbles & 0xFFFF'0000u) << 16) | (nibbles & 0xFFFFu);
   nibbles = ((nibbles & 0x0000'FF00'0000'FF00u) << 8) | (nibbles & 0x0000'00FF'0000'00FFu);
   nibbles = ((nibbles & 0x00F0'00F0'00F0'00F0u) << 4) | (nibbles & 0x000F'000F'000F'000Fu);
   const std::uint64_t letters = ((nibbles + 0x0606'0606'0606'0606u) >> 4) & 0x0101'0101'0101'0101u;
-  return std::byteswap(nibbles + 0x3030'3030'3030'3030u + letters * ('a' - '9' - 1));
+  const std::uint64_t digits = nibbles + 0x3030'3030'3030'3030u + letters * ('a' - '9' - 1);
+  if constexpr (std::endian::native == std::endian::little) return std::byteswap(digits);
+  return digits;
 }
-static_assert(hex_of_u32(0x0123'abcdu) == 0x6463'6261'3332'3130u);  // "0123abcd"
+static_assert(std::bit_cast<std::array<char, 8>>(hex_of_u32(0x0123'abcdu)) ==
+              std::array{'0', '1', '2', '3', 'a', 'b', 'c', 'd'});
 
 }  // namespace text_detail
 

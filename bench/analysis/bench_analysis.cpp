@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_folder.hpp"
 #include "detector/fleet_scan.hpp"
 #include "dna/dna_capture.hpp"
 #include "literal_lookup.hpp"
@@ -57,33 +58,6 @@ double once_ms(const std::function<void()>& run) {
   run();
   return milliseconds_since(start);
 }
-
-// A folder laid out as a game's save tree, removed at the end.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qh-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    fs::create_directories(root_ / "data");
-    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path game_dir() const { return root_ / "game"; }
-  fs::path save_path(const std::string& save_id) const {
-    return game_dir() / "profiles" / "bench" / "save" / save_id / "game.sii";
-  }
-  void write_save(const std::string& save_id, const std::string& text) const {
-    fs::create_directories(save_path(save_id).parent_path());
-    if (!write_file_replacing(save_path(save_id), text)) std::abort();
-  }
-
- private:
-  fs::path root_;
-};
 
 Json slot_arguments(const BenchFolder& folder, const std::string& save_id) {
   return Json{{"game", "ETS2"},

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.hpp"
 #include "commands/save_loading/load_save_text.hpp"
 #include "sii_decrypt.h"
 #include "sii_encoder.hpp"
@@ -176,41 +177,10 @@ std::string decode_like_the_program(DecodeExport* decode, const Bytes& file,
   return text;
 }
 
-// A game folder holding one save slot, an application-data folder for the library and the
-// inputs of the child processes, all removed at the end.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qh-bench-decode-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_root = pattern;
-    ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-
-  [[nodiscard]] fs::path game_dir() const { return m_root / "game"; }
-  void write_save(const Bytes& game_sii) const {
-    const fs::path slot = game_dir() / "profiles" / "bench" / "save" / "1";
-    fs::create_directories(slot);
-    write(slot / "game.sii", game_sii);
-  }
-  [[nodiscard]] fs::path write_input(const std::string& name, const Bytes& bytes) const {
-    write(m_root / name, bytes);
-    return m_root / name;
-  }
-
- private:
-  static void write(const fs::path& path, const Bytes& bytes) {
-    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!qh::write_file_replacing(path, view)) std::abort();
-  }
-  fs::path m_root;
-};
+// The bytes as the text that the file writers take.
+std::string_view as_text(const Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // What every command that reads a save does first; the length of the text it hands over.
 std::size_t load_like_the_program(const fs::path& game_dir) {
@@ -313,14 +283,14 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string_view(argv[1]) == "--peak") {
     return run_peak_child(static_cast<PeakWork>(std::atoi(argv[2])), argv[3]);
   }
-  const BenchFolder folder;
+  const qh::BenchFolder folder;
   // About 240 bytes of text per unit.
   Bytes binary = make_binary_save(target_text_bytes / 240);
   const std::size_t payload_size = binary.size();
   const Bytes file = sii_test::encrypt(binary);
   Bytes().swap(binary);
-  folder.write_save(file);
-  const fs::path file_path = folder.write_input("text-heavy", file);
+  folder.write_save("1", as_text(file));
+  const fs::path file_path = folder.write_file("text-heavy", as_text(file));
 
   const PeakGrowth library_peak = measure_peak_growth(PeakWork::library, file_path);
   const PeakGrowth load_peak = measure_peak_growth(PeakWork::load_path, folder.game_dir());
@@ -372,13 +342,13 @@ int main(int argc, char** argv) {
     const Bytes definitions = make_definitions_save(std::size_t{128} << 20);
     met &= report_definitions_peak(
         "encrypted", PeakWork::refused_encrypted,
-        folder.write_input("definitions-encrypted", sii_test::encrypt(definitions)),
+        folder.write_file("definitions-encrypted", as_text(sii_test::encrypt(definitions))),
         definitions.size());
   }
   {
     const Bytes definitions = make_definitions_save(std::size_t{50} << 20);
     met &= report_definitions_peak("plain binary", PeakWork::refused_plain,
-                                   folder.write_input("definitions-plain", definitions),
+                                   folder.write_file("definitions-plain", as_text(definitions)),
                                    definitions.size());
   }
   std::printf(met ? "every goal met\n" : "a goal was missed\n");
