@@ -106,7 +106,7 @@ def start_xvfb(processes, env):
     """Starts Xvfb on a free display and returns the display name (":N")."""
     read_end, write_end = os.pipe()
     processes.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], env, pass_fds=(write_end,))
+                             "-nolisten", "tcp", "-noreset"], env, pass_fds=(write_end,))
     os.close(write_end)
     number = b""
     deadline = time.monotonic() + 20
