@@ -5,12 +5,12 @@
 
 namespace qh {
 
-// Assigned vehicles first; both groups keep their order.
+// Assigned vehicles first; both groups keep their order. A partition, not a sort: it moves
+// each vehicle about once.
 template <class Vehicle>
 void sort_assigned_first(std::vector<Vehicle>& vehicles) {
-  std::stable_sort(vehicles.begin(), vehicles.end(), [](const Vehicle& a, const Vehicle& b) {
-    return a.is_assigned && !b.is_assigned;
-  });
+  std::stable_partition(vehicles.begin(), vehicles.end(),
+                        [](const Vehicle& vehicle) { return vehicle.is_assigned; });
 }
 
 }  // namespace qh

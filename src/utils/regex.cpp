@@ -116,13 +116,13 @@ struct Regex::Compiled {
 std::optional<Regex> Regex::with_code(std::shared_ptr<const pcre2_code> code) {
   MatchDataPtr match_data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
   if (!match_data) return std::nullopt;
-  auto compiled = std::make_unique<Compiled>();
+  auto compiled = std::make_shared<Compiled>();
   compiled->code = std::move(code);
   compiled->match_data = std::move(match_data);
   return Regex(std::move(compiled));
 }
 
-Regex::Regex(std::unique_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
+Regex::Regex(std::shared_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 Regex::~Regex() = default;
@@ -155,8 +155,18 @@ std::optional<Regex> Regex::compile(std::string_view pattern, RegexOptions optio
 }
 
 std::optional<std::string_view> Regex::Match::group(std::size_t index) const {
-  if (index >= ranges_.size() || ranges_[index].first == PCRE2_UNSET) return std::nullopt;
-  return subject_.substr(ranges_[index].first, ranges_[index].second - ranges_[index].first);
+  if (index >= range_count_ || range(index).first == PCRE2_UNSET) return std::nullopt;
+  const auto [start, end] = range(index);
+  return subject_.substr(start, end - start);
+}
+
+void Regex::Match::add_range(Range range) {
+  if (range_count_ < inline_ranges) {
+    first_ranges_[range_count_] = range;
+  } else {
+    more_ranges_.push_back(range);
+  }
+  ++range_count_;
 }
 
 std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t start) const {
@@ -169,13 +179,12 @@ std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t st
   const std::uint32_t pairs = pcre2_get_ovector_count(data);
   Match match;
   match.subject_ = subject;
-  match.ranges_.reserve(pairs);
   for (std::uint32_t i = 0; i < pairs; ++i) {
     // Groups past the highest one that matched are unset as well.
     if (static_cast<int>(i) < result) {
-      match.ranges_.emplace_back(ovector[2 * i], ovector[2 * i + 1]);
+      match.add_range({ovector[2 * i], ovector[2 * i + 1]});
     } else {
-      match.ranges_.emplace_back(PCRE2_UNSET, PCRE2_UNSET);
+      match.add_range({PCRE2_UNSET, PCRE2_UNSET});
     }
   }
   return match;
@@ -226,21 +235,22 @@ struct PatternHash {
 }  // namespace
 
 Regex fixed_regex(std::string_view pattern) {
-  // Each thread keeps the fixed patterns it compiled: the scans use the same few patterns for
-  // every vehicle. Compiled once, machine code always pays, and it spares the interpreter's
-  // look over the rest of the subject at every search.
-  using CompiledPatterns = std::unordered_map<std::string, std::shared_ptr<const pcre2_code>,
+  // Each thread keeps the fixed patterns it compiled, with a match block each: the scans use
+  // the same few patterns for every vehicle, and a search copies its result out of the
+  // block. Compiled once, machine code always pays, and it spares the interpreter's look
+  // over the rest of the subject at every search.
+  using CompiledPatterns = std::unordered_map<std::string, std::shared_ptr<Regex::Compiled>,
                                               PatternHash, std::equal_to<>>;
   thread_local CompiledPatterns compiled;
   auto known = compiled.find(pattern);
   if (known == compiled.end()) {
     auto code = Regex::compiled_code(pattern, {.jit = true});
     if (!code) std::abort();
-    known = compiled.emplace(std::string(pattern), std::move(code)).first;
+    auto regex = Regex::with_code(std::move(code));
+    if (!regex) std::abort();
+    known = compiled.emplace(std::string(pattern), std::move(regex->compiled_)).first;
   }
-  auto regex = Regex::with_code(known->second);
-  if (!regex) std::abort();
-  return std::move(*regex);
+  return Regex(known->second);
 }
 
 }  // namespace qh

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -30,8 +31,8 @@ class Regex {
   // One match: the byte ranges of the whole match (group 0) and of each capture group.
   class Match {
    public:
-    [[nodiscard]] std::size_t start() const { return ranges_[0].first; }
-    [[nodiscard]] std::size_t end() const { return ranges_[0].second; }
+    [[nodiscard]] std::size_t start() const { return first_ranges_[0].first; }
+    [[nodiscard]] std::size_t end() const { return first_ranges_[0].second; }
     // The group's text, or nothing when the group did not take part in the match.
     [[nodiscard]] std::optional<std::string_view> group(std::size_t index) const;
     // The group's text, empty when the group did not take part.
@@ -41,8 +42,19 @@ class Regex {
 
    private:
     friend class Regex;
+    using Range = std::pair<std::size_t, std::size_t>;
+    // Patterns have a group or two: their ranges stand in the match itself, so that a search
+    // allocates nothing; the ranges of further groups stand in `more_ranges_`.
+    static constexpr std::size_t inline_ranges = 4;
+    [[nodiscard]] const Range& range(std::size_t index) const {
+      return index < inline_ranges ? first_ranges_[index] : more_ranges_[index - inline_ranges];
+    }
+    void add_range(Range range);
+
     std::string_view subject_;
-    std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+    std::array<Range, inline_ranges> first_ranges_{};
+    std::vector<Range> more_ranges_;
+    std::size_t range_count_ = 0;
   };
 
   // Nothing when the pattern does not compile.
@@ -76,7 +88,7 @@ class Regex {
  private:
   friend Regex fixed_regex(std::string_view pattern);
   struct Compiled;
-  explicit Regex(std::unique_ptr<Compiled> compiled);
+  explicit Regex(std::shared_ptr<Compiled> compiled);
   // The pattern compiled, or nothing when it does not compile.
   static std::shared_ptr<const pcre2_real_code_8> compiled_code(std::string_view pattern,
                                                                 RegexOptions options);
@@ -84,16 +96,18 @@ class Regex {
   static std::optional<Regex> with_code(std::shared_ptr<const pcre2_real_code_8> code);
   static std::size_t next_start_after_empty(std::string_view subject, std::size_t offset);
 
-  std::unique_ptr<Compiled> compiled_;
+  // Shared with the thread's other Regex objects of the same fixed pattern.
+  std::shared_ptr<Compiled> compiled_;
 };
 
 // The text with a backslash before every ASCII punctuation character, so that it matches
 // only itself when it is put into a pattern.
 [[nodiscard]] std::string escape_pattern_text(std::string_view text);
 
-// A pattern the program writes itself, compiled once per thread, with machine code, and shared
-// by the Regex objects made from it there. Such patterns always compile; a failure is a
-// programming error and aborts.
+// A pattern the program writes itself, compiled once per thread, with machine code. The
+// Regex objects made from it on one thread share the compiled pattern and its match block,
+// so a search with one of them is done on the thread that made it. Such patterns always
+// compile; a failure is a programming error and aborts.
 [[nodiscard]] Regex fixed_regex(std::string_view pattern);
 
 }  // namespace qh

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "utils/c_handle.hpp"
@@ -40,6 +41,21 @@ using CaseMap = CHandle<UCaseMap, ucasemap_close>;
 using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*,
                                      std::int32_t, UErrorCode*);
 
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Brands, models and ids are plain ASCII, whose letters map one to one in every mapping ICU
+// makes without a language: they are spared opening a case map each.
+std::string map_ascii_case(std::string_view text, char first, char offset) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= first && c < first + 26) c = static_cast<char>(c + offset);
+  }
+  return out;
+}
+
 std::string map_case(std::string_view text, CaseMapping mapping) {
   UErrorCode status = U_ZERO_ERROR;
   const CaseMap map(ucasemap_open("", 0, &status));
@@ -62,9 +78,15 @@ std::string map_case(std::string_view text, CaseMapping mapping) {
 
 }  // namespace
 
-std::string lower_case(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
+std::string lower_case(std::string_view text) {
+  if (is_ascii(text)) return map_ascii_case(text, 'A', 'a' - 'A');
+  return map_case(text, ucasemap_utf8ToLower);
+}
 
-std::string upper_case(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
+std::string upper_case(std::string_view text) {
+  if (is_ascii(text)) return map_ascii_case(text, 'a', 'A' - 'a');
+  return map_case(text, ucasemap_utf8ToUpper);
+}
 
 std::string_view trim_leading_white_space(std::string_view text) {
   const auto* data = bytes_of(text);

@@ -1,6 +1,9 @@
 #include "utils/unit_block.hpp"
 
+#include <bit>
 #include <vector>
+
+#include "utils/byte_blocks.hpp"
 
 namespace qh {
 
@@ -30,11 +33,21 @@ std::optional<std::string_view> UnitBlocks::block_at(std::size_t start) const {
 
 std::size_t UnitBlocks::first_brace_from(std::size_t offset) const {
   // Only the two ASCII braces matter; bytes of longer UTF-8 characters are never braces.
-  for (; offset < text_.size(); ++offset) {
-    ++visited_;
-    if (text_[offset] == '{' || text_[offset] == '}') return offset;
+  // Most of a block is attribute lines without either, looked at sixteen bytes at a time.
+  std::size_t at = offset;
+  std::size_t found = never;
+  for (; at + sizeof(ByteBlock) <= text_.size(); at += sizeof(ByteBlock)) {
+    const ByteBlock bytes = load_byte_block(text_.data() + at);
+    if (const unsigned lanes = lane_bits((bytes == '{') | (bytes == '}')); lanes != 0) {
+      found = at + static_cast<std::size_t>(std::countr_zero(lanes));
+      break;
+    }
   }
-  return never;
+  for (; found == never && at < text_.size(); ++at) {
+    if (text_[at] == '{' || text_[at] == '}') found = at;
+  }
+  if (offset < text_.size()) visited_ += (found == never ? text_.size() : found + 1) - offset;
+  return found;
 }
 
 std::size_t UnitBlocks::level_step(std::size_t from, Direction direction) const {

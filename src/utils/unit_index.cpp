@@ -1,15 +1,13 @@
 #include "utils/unit_index.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "utils/byte_blocks.hpp"
 #include "utils/parallel_parts.hpp"
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
@@ -82,19 +80,6 @@ namespace {
 // Sixteen bytes at a time: most lines are indented attributes, and a header is a "\n"
 // followed by a type character, which one comparison of two shifted blocks finds; " :"
 // follows a unit type and seldom stands anywhere else.
-using ByteMask = signed char __attribute__((vector_size(16)));
-
-// Bit i set when lane i of a comparison's result is set.
-unsigned lane_bits(ByteMask mask) {
-#if defined(__SSE2__)
-  return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
-#else
-  unsigned bits = 0;
-  for (unsigned lane = 0; lane < sizeof mask; ++lane) bits |= (mask[lane] != 0 ? 1u : 0u) << lane;
-  return bits;
-#endif
-}
-
 constexpr unsigned char first_type_byte = '_';
 constexpr unsigned char type_byte_span = 'z' - '_';
 
@@ -104,22 +89,17 @@ constexpr unsigned char type_byte_span = 'z' - '_';
 template <class LineStart, class Colon>
 void for_each_type_line_start_and_colon(std::string_view text, std::size_t begin, std::size_t end,
                                         LineStart&& line_start, Colon&& colon) {
-  using Block = unsigned char __attribute__((vector_size(16)));
-  const auto load = [&](std::size_t at) {
-    Block block;
-    std::memcpy(&block, text.data() + at, sizeof block);
-    return block;
-  };
   if (begin == 0 && begin < end) line_start(0);
   std::size_t at = begin;
   // The block at `at` holds the candidate line ends, the block one byte on their next bytes.
-  for (; at + sizeof(Block) <= end && at + sizeof(Block) + 1 <= text.size(); at += sizeof(Block)) {
-    const Block ends = load(at);
-    const Block next = load(at + 1);
+  for (; at + sizeof(ByteBlock) <= end && at + sizeof(ByteBlock) + 1 <= text.size();
+       at += sizeof(ByteBlock)) {
+    const ByteBlock ends = load_byte_block(text.data() + at);
+    const ByteBlock next = load_byte_block(text.data() + at + 1);
     // One unsigned comparison takes "_" to "z": the type characters and "`", which the
     // header check then turns down.
     const auto starts =
-        (ends == '\n') & (static_cast<Block>(next - first_type_byte) <= type_byte_span);
+        (ends == '\n') & (static_cast<ByteBlock>(next - first_type_byte) <= type_byte_span);
     const auto colons = (ends == ' ') & (next == ':');
     const unsigned start_lanes = lane_bits(starts);
     const unsigned colon_lanes = lane_bits(colons);
@@ -139,17 +119,26 @@ void for_each_type_line_start_and_colon(std::string_view text, std::size_t begin
 }
 
 constexpr std::size_t first_table_size = 1024;
-// Stretches of at least this much text, at most this many.
-constexpr std::size_t min_part_bytes = std::size_t{8} << 20;
-constexpr unsigned max_parts = 4;
+// A text of at least this much per worker is indexed by several, at most this many.
+constexpr std::size_t min_worker_bytes = std::size_t{8} << 20;
+constexpr unsigned max_workers = 4;
+// The workers take stretches of about this much text in turn: the units of a save gather in
+// a few places (the fleet, the other vehicles), and small stretches share them out.
+constexpr std::size_t stretch_bytes = std::size_t{1} << 20;
+
+unsigned worker_count(unsigned stretches) {
+  return std::min({stretches, max_workers, std::max(1u, std::thread::hardware_concurrency())});
+}
 
 }  // namespace
 
 UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes)
-    // A long save is indexed in stretches side by side: one pass over it is bound by how fast
-    // one core reads memory.
+    // A long save is indexed by several workers side by side: one pass over it is bound by
+    // how fast one core reads memory.
     : UnitIndex(text, marked_prefixes,
-                parallel_part_count(text.size(), min_part_bytes, max_parts)) {}
+                parallel_part_count(text.size(), min_worker_bytes, max_workers) == 1
+                    ? 1u
+                    : static_cast<unsigned>((text.size() + stretch_bytes - 1) / stretch_bytes)) {}
 
 UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes,
                      unsigned parts)
@@ -158,31 +147,43 @@ UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> ma
       marked_prefixes_(marked_prefixes.begin(), marked_prefixes.end()),
       prefix_offsets_(marked_prefixes.size()) {
   indexed_ = text_.size() <= std::numeric_limits<std::uint32_t>::max();
-  parts = std::max(parts, 1u);
-  tables_.resize(parts);
-  std::vector<PrefixOffsets> part_offsets(parts, PrefixOffsets(marked_prefixes_.size()));
-  run_in_parallel_parts(parts, [&](unsigned part) {
-    const std::size_t begin = text_.size() / parts * part;
-    const std::size_t end = part + 1 == parts ? text_.size() : text_.size() / parts * (part + 1);
-    index_part(begin, end, tables_[part], part_offsets[part]);
+  const unsigned stretches = std::max(parts, 1u);
+  tables_.resize(worker_count(stretches));
+  std::vector<PrefixOffsets> stretch_offsets(stretches, PrefixOffsets(marked_prefixes_.size()));
+  // Each worker takes the next stretch not yet taken, so its own table sees its headers in
+  // text order and keeps the first of each key.
+  std::atomic<unsigned> next_stretch = 0;
+  run_in_parallel_parts(static_cast<unsigned>(tables_.size()), [&](unsigned worker) {
+    HeaderTable& table = tables_[worker];
+    if (indexed_) table.slots.resize(first_table_size);
+    for (unsigned stretch;
+         (stretch = next_stretch.fetch_add(1, std::memory_order_relaxed)) < stretches;) {
+      const std::size_t begin = text_.size() / stretches * stretch;
+      const std::size_t end =
+          stretch + 1 == stretches ? text_.size() : text_.size() / stretches * (stretch + 1);
+      index_stretch(begin, end, table, stretch_offsets[stretch]);
+    }
+    insert_pending(table);
   });
   for (std::size_t prefix = 0; prefix < prefix_offsets_.size(); ++prefix) {
-    for (const PrefixOffsets& offsets : part_offsets) {
+    for (const PrefixOffsets& offsets : stretch_offsets) {
       prefix_offsets_[prefix].insert(prefix_offsets_[prefix].end(), offsets[prefix].begin(),
                                      offsets[prefix].end());
     }
   }
 }
 
-void UnitIndex::index_part(std::size_t begin, std::size_t end, HeaderTable& table,
-                           PrefixOffsets& prefix_offsets) const {
-  if (indexed_) table.slots.resize(first_table_size);
+void UnitIndex::index_stretch(std::size_t begin, std::size_t end, HeaderTable& table,
+                              PrefixOffsets& prefix_offsets) const {
   for_each_type_line_start_and_colon(
       text_, begin, end,
       [&](std::size_t line_start) {
         if (indexed_) index_line(line_start, table);
       },
       [&](std::size_t blank) { mark_prefixes_ending_at(blank + 2, prefix_offsets); });
+}
+
+void UnitIndex::insert_pending(HeaderTable& table) const {
   const std::size_t waiting = std::min(table.pending_count, table.pending.size());
   for (std::size_t i = table.pending_count - waiting; i < table.pending_count; ++i) {
     insert(table, table.pending[i % table.pending.size()]);
@@ -296,19 +297,23 @@ std::optional<UnitHeader> UnitIndex::find(UnitKind kind, std::string_view id) co
     return find_unit_by_pattern(text_, kind, id);
   }
   const auto tag = key_tag(kind, id);
-  // Most lookups miss in every stretch before the one holding the unit: the tables' slots
-  // are fetched from memory all at once, not one miss after another.
+  // Each table holds the first header of a key among the stretches its worker took: the
+  // earliest of them is the text's first. Their slots are fetched from memory all at once,
+  // not one miss after another.
   for (const HeaderTable& table : tables_) {
     __builtin_prefetch(&table.slots[tag & (table.slots.size() - 1)]);
   }
+  const Slot* first = nullptr;
   for (const HeaderTable& table : tables_) {
-    if (const Slot* slot = find_slot(table, tag, kind, id)) {
-      return UnitHeader{
-          .offset = slot->line_start,
-          .unit_type = text_.substr(slot->line_start, type_length_at(slot->line_start))};
+    const Slot* slot = find_slot(table, tag, kind, id);
+    if (slot != nullptr && (first == nullptr || slot->line_start < first->line_start)) {
+      first = slot;
     }
   }
-  return std::nullopt;
+  if (first == nullptr) return std::nullopt;
+  return UnitHeader{
+      .offset = first->line_start,
+      .unit_type = text_.substr(first->line_start, type_length_at(first->line_start))};
 }
 
 }  // namespace qh

@@ -57,8 +57,9 @@ class UnitIndex final : public UnitLookup {
   // Each of the marked prefixes ends in " :"; the same pass finds every place where one
   // stands (see `prefix_offsets`).
   explicit UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes = {});
-  // The same index, built in `parts` stretches of the text side by side (at least one); the
-  // constructor above picks their number from the text's size and the processor.
+  // The same index, built from `parts` stretches of the text (at least one), which up to four
+  // workers side by side take in turn; the constructor above picks their number from the
+  // text's size and the processor.
   UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes,
             unsigned parts);
 
@@ -101,9 +102,12 @@ class UnitIndex final : public UnitLookup {
   using PrefixOffsets = std::vector<std::vector<std::size_t>>;
 
   // Indexes the headers whose line starts (after the "\n") in (begin, end], and `begin` when
-  // it is 0, into `table`, and marks the prefixes whose " :" stands in [begin, end).
-  void index_part(std::size_t begin, std::size_t end, HeaderTable& table,
-                  PrefixOffsets& prefix_offsets) const;
+  // it is 0, into `table`, and marks the prefixes whose " :" stands in [begin, end). A table's
+  // stretches come in text order.
+  void index_stretch(std::size_t begin, std::size_t end, HeaderTable& table,
+                     PrefixOffsets& prefix_offsets) const;
+  // Puts the headers still on their way into the table.
+  void insert_pending(HeaderTable& table) const;
   void index_line(std::size_t line_start, HeaderTable& table) const;
   void mark_prefixes_ending_at(std::size_t end, PrefixOffsets& prefix_offsets) const;
   void add(HeaderTable& table, UnitKind kind, std::size_t line_start, std::size_t id_start,
@@ -120,8 +124,8 @@ class UnitIndex final : public UnitLookup {
   UnitBlocks blocks_;
   std::vector<std::string_view> marked_prefixes_;
   PrefixOffsets prefix_offsets_;
-  // One table per stretch of the text, in text order: a large text is indexed in stretches
-  // side by side, and the first table that holds a key has its first header.
+  // One table per worker: each holds the first header of a key among the stretches that
+  // worker took, and the earliest of the tables' headers is the first in the text.
   std::vector<HeaderTable> tables_;
   // Offsets past 32 bits do not fit the slots: such a text is searched with the pattern.
   bool indexed_ = false;

@@ -127,6 +127,30 @@ TEST(Regex, ForEachMatchAndReplaceAll) {
   EXPECT_EQ(unset->group(2), "b");
 }
 
+TEST(Regex, GroupsPastTheFourthAndUnsetOnes) {
+  const auto match = fixed_regex("(a)(x)?(b)(c)(y)?(d)(e)").find("-abcde");
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->start(), 1u);
+  EXPECT_EQ(match->end(), 6u);
+  const std::vector<std::optional<std::string_view>> groups = {
+      "abcde", "a", std::nullopt, "b", "c", std::nullopt, "d", "e"};
+  for (std::size_t group = 0; group < groups.size(); ++group) {
+    EXPECT_EQ(match->group(group), groups[group]) << group;
+  }
+  EXPECT_FALSE(match->group(groups.size()));
+}
+
+TEST(Regex, ASearchWithTheSamePatternInsideAVisitLeavesTheOuterOneAlone) {
+  // Fixed patterns of one thread share their match block: a search copies its result out.
+  std::vector<std::string> seen;
+  fixed_regex(R"(\d+)").for_each_match("1 22 333", [&](const Regex::Match& outer) {
+    const auto inner = fixed_regex(R"(\d+)").find("x9999x");
+    seen.push_back(std::string(outer.text(0)) + "/" + std::string(inner->text(0)));
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1/9999", "22/9999", "333/9999"}));
+}
+
 }  // namespace
 
 }  // namespace qh

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
+#include <unicode/ucasemap.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
@@ -41,6 +42,32 @@ TEST(Unicode, FullCaseMapping) {
   EXPECT_EQ(upper_case("ﬁat"), "FIAT");
   EXPECT_EQ(lower_case("ÅKER İ"), "åker i̇");
   EXPECT_EQ(lower_case("UNKNOWN"), "unknown");
+}
+
+// ICU's own mapping without a language, to hold the plain ASCII path against.
+std::string icu_mapped(std::string_view text, bool upper) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCaseMap* map = ucasemap_open("", 0, &status);
+  std::string out(text.size() * 3 + 16, '\0');
+  const auto mapping = upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
+  const auto written = mapping(map, out.data(), static_cast<std::int32_t>(out.size()), text.data(),
+                               static_cast<std::int32_t>(text.size()), &status);
+  ucasemap_close(map);
+  EXPECT_TRUE(U_SUCCESS(status));
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
+TEST(Unicode, AsciiCaseMappingIsIcus) {
+  std::string every_ascii;
+  for (int c = 0; c < 0x80; ++c) every_ascii.push_back(static_cast<char>(c));
+  // Plain ASCII next to texts one byte away from it, which ICU maps.
+  for (const std::string& text : {every_ascii, every_ascii + "\u00df", "\u0130" + every_ascii,
+                                  std::string("Scania.R_2016")}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(upper_case(text), icu_mapped(text, true));
+    EXPECT_EQ(lower_case(text), icu_mapped(text, false));
+  }
 }
 
 // ICU's conversion to UTF-16, which refuses exactly the ill-formed sequences: the definition

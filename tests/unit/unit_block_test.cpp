@@ -76,6 +76,29 @@ TEST(UnitBlocks, ManyExtractionsFromOneTextAgreeWithTheLongWalk) {
   EXPECT_GT(closed, 1000);
 }
 
+TEST(UnitBlocks, BracesAtTheEdgesOfSixteenByteBlocks) {
+  // Braces are looked for sixteen bytes at a time, the text's tail byte by byte.
+  const std::vector<std::size_t> edges = {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64};
+  for (const std::size_t size : {1, 2, 15, 16, 17, 31, 32, 33, 48, 49, 64, 65}) {
+    for (const std::size_t open : edges) {
+      if (open >= size) continue;
+      std::string unclosed(size, 'a');
+      unclosed[open] = '{';
+      SCOPED_TRACE(testing::Message() << "size " << size << " open " << open);
+      const UnitBlocks never_closed(unclosed);
+      EXPECT_EQ(never_closed.block_at(0), std::nullopt);
+      EXPECT_EQ(never_closed.visited_characters(), size);
+      for (std::size_t close = open + 1; close < size; ++close) {
+        std::string text = unclosed;
+        text[close] = '}';
+        const UnitBlocks blocks(text);
+        EXPECT_EQ(blocks.block_at(0), std::string_view(text).substr(0, close + 1)) << close;
+        EXPECT_EQ(blocks.visited_characters(), close + 1) << close;
+      }
+    }
+  }
+}
+
 // A save whose player lists `count` trucks and trailers, each unit (and each accessory) left
 // without its closing brace, the trailers chained into one road train.
 std::string unclosed_save(std::size_t count) {
