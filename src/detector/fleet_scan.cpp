@@ -6,18 +6,28 @@
 #include "detector/trailer_detection.hpp"
 #include "detector/truck_detection.hpp"
 #include "program_version.hpp"
+#include "utils/parallel_parts.hpp"
 #include "utils/text_join.hpp"
 
 namespace qh {
 
 namespace {
 
-// Both scans start from the player's vehicles: they are read once.
+// Both scans start from the player's vehicles: they are read once. They are independent of
+// each other, so the trailers are scanned on a second thread while the trucks are.
 FleetResponse scan_fleet(const UnitLookup& save, const PlayerVehicles& player) {
   FleetResponse response;
   response.logs.push_back(join_text("Escaneando flota completa v", package_version, "+..."));
-  TruckListResponse trucks = detect_trucks(save, player);
-  FleetResponse trailers = detect_trailers(save, player);
+  TruckListResponse trucks;
+  FleetResponse trailers;
+  const LookupWithOwnBlocks trailer_lookup(save);
+  run_in_parallel_parts(2, [&](unsigned part) {
+    if (part == 0) {
+      trucks = detect_trucks(save, player);
+    } else {
+      trailers = detect_trailers(trailer_lookup, player);
+    }
+  });
   response.trucks = std::move(trucks.trucks);
   response.trailers = std::move(trailers.trailers);
   for (auto* logs : {&trucks.logs, &trailers.logs}) {

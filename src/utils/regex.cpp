@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -234,21 +235,35 @@ struct PatternHash {
 
 }  // namespace
 
-Regex fixed_regex(std::string_view pattern) {
-  // Each thread keeps the fixed patterns it compiled, with a match block each: the scans use
-  // the same few patterns for every vehicle, and a search copies its result out of the
-  // block. Compiled once, machine code always pays, and it spares the interpreter's look
-  // over the rest of the subject at every search.
-  using CompiledPatterns = std::unordered_map<std::string, std::shared_ptr<Regex::Compiled>,
-                                              PatternHash, std::equal_to<>>;
-  thread_local CompiledPatterns compiled;
-  auto known = compiled.find(pattern);
-  if (known == compiled.end()) {
+// Matching only reads the code, so every thread shares it.
+std::shared_ptr<const pcre2_code> Regex::shared_fixed_code(std::string_view pattern) {
+  static std::mutex guard;
+  static std::unordered_map<std::string, std::shared_ptr<const pcre2_code>, PatternHash,
+                            std::equal_to<>>
+      codes;
+  const std::scoped_lock lock(guard);
+  auto known = codes.find(pattern);
+  if (known == codes.end()) {
     auto code = Regex::compiled_code(pattern, {.jit = true});
     if (!code) std::abort();
-    auto regex = Regex::with_code(std::move(code));
+    known = codes.emplace(std::string(pattern), std::move(code)).first;
+  }
+  return known->second;
+}
+
+Regex fixed_regex(std::string_view pattern) {
+  // Each thread keeps the fixed patterns it uses, with a match block each: the scans use the
+  // same few patterns for every vehicle, and a search copies its result out of the block.
+  // Compiled once, machine code always pays, and it spares the interpreter's look over the
+  // rest of the subject at every search.
+  using ThreadPatterns = std::unordered_map<std::string, std::shared_ptr<Regex::Compiled>,
+                                            PatternHash, std::equal_to<>>;
+  thread_local ThreadPatterns patterns;
+  auto known = patterns.find(pattern);
+  if (known == patterns.end()) {
+    auto regex = Regex::with_code(Regex::shared_fixed_code(pattern));
     if (!regex) std::abort();
-    known = compiled.emplace(std::string(pattern), std::move(regex->compiled_)).first;
+    known = patterns.emplace(std::string(pattern), std::move(regex->compiled_)).first;
   }
   return Regex(known->second);
 }

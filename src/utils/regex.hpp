@@ -90,6 +90,8 @@ class Regex {
   struct Compiled;
   explicit Regex(std::shared_ptr<Compiled> compiled);
   // The pattern compiled, or nothing when it does not compile.
+  // A fixed pattern's machine code, compiled once for the whole program.
+  static std::shared_ptr<const pcre2_real_code_8> shared_fixed_code(std::string_view pattern);
   static std::shared_ptr<const pcre2_real_code_8> compiled_code(std::string_view pattern,
                                                                 RegexOptions options);
   // A Regex of its own (its own match block) over compiled code.
@@ -104,10 +106,10 @@ class Regex {
 // only itself when it is put into a pattern.
 [[nodiscard]] std::string escape_pattern_text(std::string_view text);
 
-// A pattern the program writes itself, compiled once per thread, with machine code. The
-// Regex objects made from it on one thread share the compiled pattern and its match block,
-// so a search with one of them is done on the thread that made it. Such patterns always
-// compile; a failure is a programming error and aborts.
+// A pattern the program writes itself, compiled once, with machine code, for every thread.
+// The Regex objects made from it on one thread share a match block, so a search with one of
+// them is done on the thread that made it. Such patterns always compile; a failure is a
+// programming error and aborts.
 [[nodiscard]] Regex fixed_regex(std::string_view pattern);
 
 }  // namespace qh

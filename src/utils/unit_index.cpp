@@ -124,7 +124,7 @@ constexpr std::size_t min_worker_bytes = std::size_t{8} << 20;
 constexpr unsigned max_workers = 4;
 // The workers take stretches of about this much text in turn: the units of a save gather in
 // a few places (the fleet, the other vehicles), and small stretches share them out.
-constexpr std::size_t stretch_bytes = std::size_t{1} << 20;
+constexpr std::size_t stretch_bytes = std::size_t{256} << 10;
 
 unsigned worker_count(unsigned stretches) {
   return std::min({stretches, max_workers, std::max(1u, std::thread::hardware_concurrency())});

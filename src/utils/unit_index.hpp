@@ -48,6 +48,27 @@ class UnitLookup {
 [[nodiscard]] std::optional<std::string_view> find_unit_block(const UnitLookup& save, UnitKind kind,
                                                               std::string_view id);
 
+// The lookups of another unit lookup, with a record of blocks of its own: that record grows
+// as blocks are extracted, so a second thread extracting blocks of the same save takes this
+// one. The other lookup's `find` must be safe to call from several threads at once, as the
+// index's is.
+class LookupWithOwnBlocks final : public UnitLookup {
+ public:
+  explicit LookupWithOwnBlocks(const UnitLookup& save) : save_(save), blocks_(save.text()) {}
+
+  [[nodiscard]] std::string_view text() const override { return save_.text(); }
+  [[nodiscard]] std::optional<UnitHeader> find(UnitKind kind, std::string_view id) const override {
+    return save_.find(kind, id);
+  }
+  [[nodiscard]] std::optional<std::string_view> block_at(std::size_t offset) const override {
+    return blocks_.block_at(offset);
+  }
+
+ private:
+  const UnitLookup& save_;
+  UnitBlocks blocks_;
+};
+
 // The first header at a line start for each (kind, id), found in one pass over the text when
 // it is built. The text must outlive the index. Built per command; nothing is kept beyond it.
 // Its tables are flat (12 bytes a slot, doubled when three quarters are used), since a

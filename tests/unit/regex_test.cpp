@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace qh {
 
 namespace {
@@ -138,6 +140,24 @@ TEST(Regex, GroupsPastTheFourthAndUnsetOnes) {
     EXPECT_EQ(match->group(group), groups[group]) << group;
   }
   EXPECT_FALSE(match->group(groups.size()));
+}
+
+TEST(Regex, FixedPatternsServeSeveralThreadsAtOnce) {
+  // One compiled pattern for the program, a match block per thread.
+  std::vector<int> found(8, 0);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t thread = 0; thread < found.size(); ++thread) {
+      threads.emplace_back([&found, thread] {
+        const std::string subject = "id " + std::to_string(thread) + " x";
+        for (int round = 0; round < 2000; ++round) {
+          const auto match = fixed_regex(R"(id (\d+) x)").find(subject);
+          found[thread] += match && match->text(1) == std::to_string(thread);
+        }
+      });
+    }
+  }
+  EXPECT_EQ(found, std::vector<int>(8, 2000));
 }
 
 TEST(Regex, ASearchWithTheSamePatternInsideAVisitLeavesTheOuterOneAlone) {
