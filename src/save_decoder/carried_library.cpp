@@ -1,8 +1,14 @@
 #include "save_decoder/carried_library.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "save_decoder/sii_decoder.hpp"
 #include "utils/files.hpp"
@@ -15,6 +21,31 @@ namespace {
 // which an instance of another version sharing the folder does once per decode at most.
 constexpr int most_checks = 3;
 
+// True when the open file is a regular file whose bytes are exactly `content`. Compared a
+// piece at a time: the library is read at every decode, and a copy of it would be a fresh
+// buffer of a few megabytes each time.
+bool holds_exactly(const FileDescriptor& file, std::string_view content) {
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uintmax_t>(status.st_size) != content.size()) {
+    return false;
+  }
+  std::vector<char> piece(std::size_t{64} << 10);
+  std::size_t compared = 0;
+  while (compared < content.size()) {
+    const std::size_t wanted = std::min(piece.size(), content.size() - compared);
+    const ssize_t got = ::pread(file.get(), piece.data(), wanted, static_cast<off_t>(compared));
+    if (got < 0 && errno == EINTR) continue;
+    // A file cut short meanwhile ends early.
+    if (got <= 0) return false;
+    if (std::memcmp(piece.data(), content.data() + compared, static_cast<std::size_t>(got)) != 0) {
+      return false;
+    }
+    compared += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<FileDescriptor> open_carried_library(const std::filesystem::path& folder,
@@ -26,10 +57,8 @@ std::optional<FileDescriptor> open_carried_library(const std::filesystem::path& 
     // The whole content is compared: a size check alone would keep a stale library after an
     // upgrade, or load whatever another program put there. It is read through the descriptor
     // that is loaded later, so a file put in its place meanwhile is never the one loaded.
-    if (auto file = open_for_reading(path)) {
-      if (const auto present = read_whole_file(*file); present && *present == carried) {
-        return std::move(*file);
-      }
+    if (auto file = open_for_reading(path); file && holds_exactly(*file, carried)) {
+      return std::move(*file);
     }
     // Replaced by rename, never truncated in place: a process that still maps the old file
     // keeps its pages intact.

@@ -96,7 +96,7 @@ std::size_t read_range(int file, char* data, std::size_t begin, std::size_t end,
 // file is read in parts on several threads: faulting in a fresh buffer's pages costs more than
 // the copy, and both spread over the processor's cores.
 std::size_t read_into(int file, char* data, std::size_t size, std::error_code& error) {
-  constexpr std::size_t min_part_bytes = std::size_t{8} << 20;
+  constexpr std::size_t min_part_bytes = std::size_t{2} << 20;
   constexpr unsigned max_parts = 4;
   const unsigned parts = parallel_part_count(size, min_part_bytes, max_parts);
   struct Part {

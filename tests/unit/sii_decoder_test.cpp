@@ -80,7 +80,10 @@ TEST_F(SiiDecoderTest, AFileThatCannotBeReadTouchesNothing) {
 TEST_F(SiiDecoderTest, ReplacesALibraryFileWhoseContentDiffers) {
   std::string same_size_other_content = fake.bytes;
   same_size_other_content[same_size_other_content.size() / 2] ^= 0x55;
-  for (const std::string& present : {std::string(), same_size_other_content,
+  std::string other_last_byte = fake.bytes;
+  other_last_byte.back() ^= 0x01;
+  for (const std::string& present : {std::string(), same_size_other_content, other_last_byte,
+                                     fake.bytes + "x", fake.bytes.substr(0, fake.bytes.size() - 1),
                                      read_text_file(QH_FAKE_SII_DECODER_WITHOUT_FORMAT_PATH)}) {
     write_text_file(library_file(), present);
     EXPECT_EQ(decode_text("2abc", fake), "decrypted:2abc");
