@@ -113,8 +113,10 @@ class UnitIndex final : public UnitLookup {
     std::uint32_t id_start = 0;
     UnitKind kind = UnitKind::vehicle;
   };
-  // Open addressing with linear probing; the size is a power of two.
-  struct HeaderTable {
+  // Open addressing with linear probing; the size is a power of two. Each worker fills one
+  // table: a table starts a cache line of its own, so that one worker's writes never evict
+  // the lines another one reads.
+  struct alignas(64) HeaderTable {
     std::vector<Slot> slots;
     std::size_t used = 0;
     std::array<PendingHeader, 8> pending;
