@@ -90,10 +90,10 @@ class Regex {
   struct Compiled;
   explicit Regex(std::shared_ptr<Compiled> compiled);
   // The pattern compiled, or nothing when it does not compile.
-  // A fixed pattern's machine code, compiled once for the whole program.
-  static std::shared_ptr<const pcre2_real_code_8> shared_fixed_code(std::string_view pattern);
   static std::shared_ptr<const pcre2_real_code_8> compiled_code(std::string_view pattern,
                                                                 RegexOptions options);
+  // A fixed pattern's machine code, compiled once for the whole program.
+  static std::shared_ptr<const pcre2_real_code_8> shared_fixed_code(std::string_view pattern);
   // A Regex of its own (its own match block) over compiled code.
   static std::optional<Regex> with_code(std::shared_ptr<const pcre2_real_code_8> code);
   static std::size_t next_start_after_empty(std::string_view subject, std::size_t offset);
