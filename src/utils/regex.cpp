@@ -110,7 +110,8 @@ std::optional<std::string> with_unicode_classes(std::string_view pattern) {
 struct Regex::Compiled {
   // Matching only reads the compiled pattern, so copies and threads share it.
   std::shared_ptr<const pcre2_code> code;
-  // One match block per Regex, reused by every search with it.
+  // The match block every search with it reuses: one per compiled Regex, and one per thread
+  // for a fixed pattern.
   MatchDataPtr match_data;
 };
 

@@ -12,15 +12,20 @@
 
 namespace qh {
 
+namespace {
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view bytes) {
   // Ids and names are short and mostly plain ASCII, which is valid as it is; below about 32
   // bytes, looking at every byte costs less than the vectorised check's fixed cost per call.
   constexpr std::size_t shortest_vectorised = 32;
-  if (bytes.size() < shortest_vectorised) {
-    unsigned char high_bits = 0;
-    for (const char c : bytes) high_bits |= static_cast<unsigned char>(c);
-    if (high_bits < 0x80) return true;
-  }
+  if (bytes.size() < shortest_vectorised && is_ascii(bytes)) return true;
   // Saves run to hundreds of megabytes: simdjson checks them with the widest vector unit the
   // processor has, chosen at run time, and a portable loop elsewhere.
   return simdjson::validate_utf8(bytes.data(), bytes.size());
@@ -40,11 +45,6 @@ using CaseMap = CHandle<UCaseMap, ucasemap_close>;
 
 using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*,
                                      std::int32_t, UErrorCode*);
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 // Brands, models and ids are plain ASCII, whose letters map one to one in every mapping ICU
 // makes without a language: they are spared opening a case map each.
