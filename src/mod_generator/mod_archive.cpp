@@ -81,7 +81,7 @@ class ArchiveWriter {
     auto content = read_whole_file(path);
     if (!content) return std::unexpected(os_error_text(content.error()));
     // libzip reads the sources only when the archive is closed: keep the bytes until then.
-    const std::string& bytes = contents_.emplace_back(std::move(*content));
+    const TextBuffer& bytes = contents_.emplace_back(std::move(*content));
     zip_source_t* source = zip_source_buffer(archive_, bytes.data(), bytes.size(), 0);
     if (source == nullptr) return std::unexpected(zip_strerror(archive_));
     const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -109,7 +109,7 @@ class ArchiveWriter {
 
   zip_t* archive_;
   DosDateTime stamp_;
-  std::deque<std::string> contents_;
+  std::deque<TextBuffer> contents_;
   std::size_t entries_ = 0;
 };
 

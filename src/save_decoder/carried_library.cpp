@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "save_decoder/sii_decoder.hpp"
 #include "utils/files.hpp"
+#include "utils/sealed_file.hpp"
 
 namespace qh {
 
@@ -65,6 +67,29 @@ std::optional<FileDescriptor> open_carried_library(const std::filesystem::path& 
     if (!write_file_replacing(path, carried)) return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<int> sealed_library_copy(std::span<const unsigned char> carried_library) {
+  struct Copy {
+    const unsigned char* carried;
+    std::size_t size;
+    FileDescriptor file;
+  };
+  static std::mutex guard;
+  static std::vector<Copy> copies;
+  const std::lock_guard lock(guard);
+  for (const Copy& copy : copies) {
+    if (copy.carried == carried_library.data() && copy.size == carried_library.size()) {
+      return copy.file.get();
+    }
+  }
+  auto file =
+      sealed_memory_file(sii_library_file_name.data(),
+                         std::string_view(reinterpret_cast<const char*>(carried_library.data()),
+                                          carried_library.size()));
+  if (!file) return std::nullopt;
+  return copies.emplace_back(Copy{carried_library.data(), carried_library.size(), std::move(*file)})
+      .file.get();
 }
 
 }  // namespace qh

@@ -5,8 +5,8 @@
 
 namespace qh {
 
-std::optional<std::string> decode_sii_file(const AppHandle& app,
-                                           const std::filesystem::path& path) {
+std::expected<TextBuffer, DecodeFailure> decode_sii_file(const AppHandle& app,
+                                                         const std::filesystem::path& path) {
   return decode_sii_file_with_library(app, path, sii_decrypt_library());
 }
 

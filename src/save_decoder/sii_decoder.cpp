@@ -24,7 +24,7 @@ std::uint32_t input_size(std::string_view input) {
 
 }  // namespace
 
-std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode, std::string_view input) {
+std::optional<TextBuffer> call_sii_decoder(DecodeMemoryExport* decode, std::string_view input) {
   std::uint32_t size = 0;
   if (decode(input_bytes(input), input_size(input), nullptr, &size) != 0 || size == 0) {
     return std::nullopt;
@@ -33,43 +33,46 @@ std::optional<std::string> call_sii_decoder(DecodeMemoryExport* decode, std::str
   // a fill would fault in each page of a large text on this thread before the library writes
   // it on several. A failed decoding gives nothing, whatever the buffer then holds; bytes past
   // what a successful call reports as written are zero, as in a zero-filled buffer.
-  std::int32_t status = -1;
-  std::string output;
-  output.resize_and_overwrite(size, [&](char* buffer, std::size_t length) {
-    std::uint32_t written = size;
-    status = decode(input_bytes(input), input_size(input), reinterpret_cast<std::uint8_t*>(buffer),
-                    &written);
-    if (status == 0 && written < length) std::memset(buffer + written, 0, length - written);
-    return length;
-  });
+  TextBuffer output(size);
+  std::uint32_t written = size;
+  const std::int32_t status = decode(input_bytes(input), input_size(input),
+                                     reinterpret_cast<std::uint8_t*>(output.data()), &written);
   if (status != 0) return std::nullopt;
+  if (written < size) std::memset(output.data() + written, 0, size - written);
   if (!is_valid_utf8_text(output)) return std::nullopt;
   return output;
 }
 
-std::optional<std::string> decode_sii_file_with_library(
+std::expected<TextBuffer, DecodeFailure> decode_sii_file_with_library(
     const AppHandle& app, const std::filesystem::path& path,
     std::span<const unsigned char> carried_library) {
+  const auto no_text = std::unexpected(DecodeFailure::no_text);
   auto input = read_whole_file(path);
-  if (!input) return std::nullopt;
+  if (!input) {
+    if (input.error() == file_changed_while_read()) {
+      return std::unexpected(DecodeFailure::file_kept_changing);
+    }
+    return no_text;
+  }
   const auto folder = app_data_dir(app);
-  if (!folder) return std::nullopt;
-  if (!ensure_folder(*folder)) return std::nullopt;
-  // Declared before the library, so closed only after it is unloaded.
-  const auto library_file = open_carried_library(*folder, carried_library);
-  if (!library_file) return std::nullopt;
+  if (!folder) return no_text;
+  if (!ensure_folder(*folder)) return no_text;
+  // The folder's file is kept equal to the carried bytes, but the copy loaded is one that no
+  // other process can change.
+  if (!open_carried_library(*folder, carried_library)) return no_text;
+  const auto loaded_copy = sealed_library_copy(carried_library);
+  if (!loaded_copy) return no_text;
 
-  // Loaded for this one file only; unloaded on every way out. Loaded from the checked
-  // descriptor, not by name: another instance may replace the file in the meantime.
-  const auto library = DynamicLibrary::open_file(library_file->get());
-  if (!library) return std::nullopt;
+  // Loaded for this one file only; unloaded on every way out.
+  const auto library = DynamicLibrary::open_file(*loaded_copy);
+  if (!library) return no_text;
   auto* get_memory_format = library->function<GetMemoryFormatExport>("GetMemoryFormat");
-  if (get_memory_format == nullptr) return std::nullopt;
+  if (get_memory_format == nullptr) return no_text;
 
   const char* export_name = nullptr;
   switch (get_memory_format(input_bytes(*input), input_size(*input))) {
     case SII_DECRYPT_FORMAT_TEXT:
-      if (!is_valid_utf8_text(*input)) return std::nullopt;
+      if (!is_valid_utf8_text(*input)) return no_text;
       return std::move(*input);
     case SII_DECRYPT_FORMAT_ENCRYPTED:
       export_name = "DecryptAndDecodeMemory";
@@ -78,11 +81,13 @@ std::optional<std::string> decode_sii_file_with_library(
       export_name = "DecodeMemory";
       break;
     default:
-      return std::nullopt;
+      return no_text;
   }
   auto* decode = library->function<DecodeMemoryExport>(export_name);
-  if (decode == nullptr) return std::nullopt;
-  return call_sii_decoder(decode, *input);
+  if (decode == nullptr) return no_text;
+  auto text = call_sii_decoder(decode, *input);
+  if (!text) return no_text;
+  return std::move(*text);
 }
 
 }  // namespace qh

@@ -63,10 +63,10 @@ void fault_in(char* begin, char* end) {
 }
 
 // Reads the file's bytes [begin, end) into the same range of `data`, stopping early only at
-// the end of the file. Each piece is faulted in just before pread() fills it, so that the
-// zeroed memory is still in the cache when the file's bytes overwrite it. Returns the end of
-// what was read.
-std::size_t read_range(int file, char* data, std::size_t begin, std::size_t end,
+// the end of the file. In fresh memory each piece is faulted in just before pread() fills it,
+// so that the zeroed memory is still in the cache when the file's bytes overwrite it. Returns
+// the end of what was read.
+std::size_t read_range(int file, char* data, bool fresh_memory, std::size_t begin, std::size_t end,
                        std::error_code& error) {
   constexpr std::uintptr_t piece = std::uintptr_t{512} << 10;
   std::size_t filled = begin;
@@ -78,7 +78,7 @@ std::size_t read_range(int file, char* data, std::size_t begin, std::size_t end,
       // pread().
       const auto at = reinterpret_cast<std::uintptr_t>(data + filled);
       faulted = std::min(end, filled + static_cast<std::size_t>(piece - at % piece));
-      fault_in(data + filled, data + faulted);
+      if (fresh_memory) fault_in(data + filled, data + faulted);
     }
     const ssize_t got = ::pread(file, data + filled, faulted - filled, static_cast<off_t>(filled));
     if (got < 0) {
@@ -95,7 +95,8 @@ std::size_t read_range(int file, char* data, std::size_t begin, std::size_t end,
 // Reads the file's first `size` bytes into `data`, stopping early only at its end. A large
 // file is read in parts on several threads: faulting in a fresh buffer's pages costs more than
 // the copy, and both spread over the processor's cores.
-std::size_t read_into(int file, char* data, std::size_t size, std::error_code& error) {
+std::size_t read_into(int file, char* data, bool fresh_memory, std::size_t size,
+                      std::error_code& error) {
   constexpr std::size_t min_part_bytes = std::size_t{2} << 20;
   constexpr unsigned max_parts = 4;
   const unsigned parts = parallel_part_count(size, min_part_bytes, max_parts);
@@ -112,7 +113,7 @@ std::size_t read_into(int file, char* data, std::size_t size, std::error_code& e
   }
   run_in_parallel_parts(parts, [&](unsigned part) {
     Part& range = ranges[part];
-    range.filled = read_range(file, data, range.begin, range.end, range.error);
+    range.filled = read_range(file, data, fresh_memory, range.begin, range.end, range.error);
   });
   // A part that comes up short met the file's end (it shrank after it was opened): the bytes
   // read after that point are not the file's.
@@ -136,13 +137,16 @@ std::expected<FileDescriptor, std::error_code> open_for_reading(const fs::path& 
   return file;
 }
 
-std::expected<std::string, std::error_code> read_whole_file(const fs::path& path) {
+std::expected<TextBuffer, std::error_code> read_whole_file(const fs::path& path) {
   const auto file = open_for_reading(path);
   if (!file) return std::unexpected(file.error());
   return read_whole_file(*file);
 }
 
-std::expected<std::string, std::error_code> read_whole_file(const FileDescriptor& file) {
+namespace {
+
+// The open file's status when it is a regular file that can be read whole.
+std::expected<struct stat, std::error_code> readable_status(const FileDescriptor& file) {
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return std::unexpected(last_error());
   if (S_ISDIR(status.st_mode)) return std::unexpected(error_of(std::errc::is_a_directory));
@@ -150,15 +154,63 @@ std::expected<std::string, std::error_code> read_whole_file(const FileDescriptor
   if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > largest_readable_file) {
     return std::unexpected(error_of(std::errc::file_too_large));
   }
-  std::string content;
-  std::error_code error;
-  // Exactly the size the file had when it was opened: a file that shrinks meanwhile gives
-  // what is left, one that grows is not read on.
-  content.resize_and_overwrite(
-      static_cast<std::size_t>(status.st_size),
-      [&](char* data, std::size_t size) { return read_into(file.get(), data, size, error); });
-  if (error) return std::unexpected(error);
-  return content;
+  return status;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Every write to the file changes its size or its times: the kernel gives a change after a
+// status query a time of its own, finer than its clock's tick where the file system can.
+bool unchanged(const struct stat& before, const struct stat& after) {
+  return before.st_size == after.st_size && same_time(before.st_mtim, after.st_mtim) &&
+         same_time(before.st_ctim, after.st_ctim);
+}
+
+// Returns once a write to the file that is under way has ended. A write dates the file when
+// it starts, so one that began before the status was read and is still copying its bytes
+// would go unseen; seeking data takes the lock that writers hold on the common file systems
+// (ext4, XFS, Btrfs, tmpfs). Where it does not, this costs one call and nothing else.
+void wait_for_write_under_way(const FileDescriptor& file) {
+  (void)::lseek(file.get(), 0, SEEK_DATA);
+}
+
+class FileReadCategory final : public std::error_category {
+ public:
+  [[nodiscard]] const char* name() const noexcept override { return "file read"; }
+  [[nodiscard]] std::string message(int) const override {
+    return "the file kept changing while it was read";
+  }
+};
+
+}  // namespace
+
+std::error_code file_changed_while_read() {
+  static const FileReadCategory category;
+  return {1, category};
+}
+
+std::expected<TextBuffer, std::error_code> read_whole_file(const FileDescriptor& file) {
+  // The game rewrites its saves while the program runs: a read during which the file changed
+  // may hold parts of two states, so it is read again, once.
+  constexpr int most_reads = 2;
+  for (int attempt = 0; attempt < most_reads; ++attempt) {
+    const auto before = readable_status(file);
+    if (!before) return std::unexpected(before.error());
+    wait_for_write_under_way(file);
+    // Exactly the size the file had when its status was read: a file that grows or shrinks
+    // meanwhile shows it in its status afterwards.
+    TextBuffer content(static_cast<std::size_t>(before->st_size));
+    std::error_code error;
+    content.shrink_to(
+        read_into(file.get(), content.data(), content.fresh_memory(), content.size(), error));
+    if (error) return std::unexpected(error);
+    struct stat after {};
+    if (::fstat(file.get(), &after) != 0) return std::unexpected(last_error());
+    if (unchanged(*before, after)) return content;
+  }
+  return std::unexpected(file_changed_while_read());
 }
 
 std::expected<void, std::error_code> write_all(int fd, std::string_view content) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "utils/text_buffer.hpp"
+
 namespace qh {
 
 // "{the system's message} (os error {code})", the form in which operating-system
@@ -45,11 +47,13 @@ class FileDescriptor {
 // The largest file that is read whole: the decoding library takes 32-bit lengths.
 inline constexpr std::uintmax_t largest_readable_file = 0xFFFF'FFFFu;
 
-// The whole content of a regular file, up to the size it had when it was opened. A path
+// The whole content of a regular file, as the file held it at one moment: a read during which
+// the file changed is read once more, and a second change gives `file_changed_while_read()`.
+// A file replaced by a rename meanwhile is not changed: the file opened is read whole. A path
 // holding a NUL character, a folder, a FIFO, a device (also through a link) and a file larger
 // than `largest_readable_file` cannot be read: their reads would cut the path, block, never
 // end or exhaust memory.
-[[nodiscard]] std::expected<std::string, std::error_code> read_whole_file(
+[[nodiscard]] std::expected<TextBuffer, std::error_code> read_whole_file(
     const std::filesystem::path& path);
 
 // The file opened for `read_whole_file`, without waiting on a FIFO; a path holding a NUL
@@ -58,8 +62,11 @@ inline constexpr std::uintmax_t largest_readable_file = 0xFFFF'FFFFu;
     const std::filesystem::path& path);
 
 // `read_whole_file` of a file already open, read from its start.
-[[nodiscard]] std::expected<std::string, std::error_code> read_whole_file(
+[[nodiscard]] std::expected<TextBuffer, std::error_code> read_whole_file(
     const FileDescriptor& file);
+
+// The error of a file that kept changing while it was read.
+[[nodiscard]] std::error_code file_changed_while_read();
 
 // Writes the whole content to the open file, however many writes that takes.
 [[nodiscard]] std::expected<void, std::error_code> write_all(int fd, std::string_view content);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "child_process.hpp"
 #include "process_maps.hpp"
 #include "resources/resources.hpp"
@@ -17,21 +19,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A library's bytes as the program would carry them.
+// A library's bytes as the program would carry them: read once and kept for the life of the
+// process, as the program's own resource is.
 struct CarriedLibrary {
-  explicit CarriedLibrary(const fs::path& file) : bytes(read_text_file(file)) {}
+  explicit CarriedLibrary(const fs::path& file) : bytes(kept_bytes_of(file)) {}
   std::span<const unsigned char> span() const {
     return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
   }
-  std::string bytes;
+  static const std::string& kept_bytes_of(const fs::path& file) {
+    static std::map<fs::path, std::string> kept;
+    auto [entry, added] = kept.try_emplace(file);
+    if (added) entry->second = read_text_file(file);
+    return entry->second;
+  }
+  const std::string& bytes;
 };
+
+// The decoded text, or nothing whatever the failure.
+std::optional<std::string> text_of(const std::expected<TextBuffer, DecodeFailure>& decoded) {
+  if (!decoded) return std::nullopt;
+  return std::string(decoded->view());
+}
+
+// True while this process maps the library file or the copy of it that is loaded.
+bool library_is_mapped(const fs::path& library_file) {
+  return is_mapped_in_process(library_file) || is_mapped_in_process("/memfd:SII_Decrypt.dll");
+}
 
 class SiiDecoderTest : public ::testing::Test {
  protected:
   std::optional<std::string> decode_text(std::string_view content, const CarriedLibrary& library) {
     const auto file = input_dir.path() / "game.sii";
     write_text_file(file, content);
-    return decode_sii_file_with_library(AppHandle{}, file, library.span());
+    return text_of(decode_sii_file_with_library(AppHandle{}, file, library.span()));
   }
   fs::path library_file() const { return home.app_data() / "SII_Decrypt.dll"; }
 
@@ -65,15 +85,14 @@ TEST_F(SiiDecoderTest, ActsOnTheFormatCodeAndUnloadsTheLibraryAfterEveryOutcome)
     SCOPED_TRACE(testing::PrintToString(input));
     EXPECT_EQ(decode_text(input, fake), text);
     EXPECT_EQ(read_text_file(library_file()), fake.bytes);
-    EXPECT_FALSE(is_mapped_in_process(library_file()));
+    EXPECT_FALSE(library_is_mapped(library_file()));
   }
 }
 
 TEST_F(SiiDecoderTest, AFileThatCannotBeReadTouchesNothing) {
-  EXPECT_EQ(
-      decode_sii_file_with_library(AppHandle{}, input_dir.path() / "missing.sii", fake.span()),
-      std::nullopt);
-  EXPECT_EQ(decode_sii_file_with_library(AppHandle{}, input_dir.path(), fake.span()), std::nullopt);
+  EXPECT_FALSE(
+      decode_sii_file_with_library(AppHandle{}, input_dir.path() / "missing.sii", fake.span()));
+  EXPECT_FALSE(decode_sii_file_with_library(AppHandle{}, input_dir.path(), fake.span()));
   EXPECT_FALSE(fs::exists(home.app_data()));
 }
 
@@ -105,12 +124,12 @@ TEST_F(SiiDecoderTest, KeepsALibraryFileThatMatches) {
 TEST_F(SiiDecoderTest, MissingExportsGiveNothing) {
   const CarriedLibrary without_format{QH_FAKE_SII_DECODER_WITHOUT_FORMAT_PATH};
   EXPECT_EQ(decode_text("1text", without_format), std::nullopt);
-  EXPECT_FALSE(is_mapped_in_process(library_file()));
+  EXPECT_FALSE(library_is_mapped(library_file()));
 
   const CarriedLibrary without_decode{QH_FAKE_SII_DECODER_WITHOUT_DECODE_PATH};
   EXPECT_EQ(decode_text("2abc", without_decode), "decrypted:2abc");
   EXPECT_EQ(decode_text("4abc", without_decode), std::nullopt);
-  EXPECT_FALSE(is_mapped_in_process(library_file()));
+  EXPECT_FALSE(library_is_mapped(library_file()));
 }
 
 TEST_F(SiiDecoderTest, FailsWhenTheLibraryCannotBePlacedOrLoaded) {
@@ -167,7 +186,8 @@ TEST_F(SiiDecoderTest, NeverLoadsALibraryPutInPlaceOfTheCheckedOne) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a decode gave a wrong text";
 
   // Left alone again, the file is put back and loaded.
-  EXPECT_EQ(decode_sii_file_with_library(AppHandle{}, input, fake.span()), "decrypted:2abc");
+  EXPECT_EQ(text_of(decode_sii_file_with_library(AppHandle{}, input, fake.span())),
+            "decrypted:2abc");
   EXPECT_EQ(read_text_file(library_file()), fake.bytes);
 }
 
@@ -192,9 +212,9 @@ TEST(DecodeSiiFile, CarriedLibraryDecodesTextAndEncryptedInfo) {
 
   const std::string text = "SiiNunit\n{\nsave_container : _nameless.1 {\n name: x\n}\n\n}\n";
   write_text_file(dir.path() / "info.sii", text);
-  EXPECT_EQ(decode_sii_file(AppHandle{}, dir.path() / "info.sii"), text);
+  EXPECT_EQ(text_of(decode_sii_file(AppHandle{}, dir.path() / "info.sii")), text);
   EXPECT_EQ(read_text_file(library), carried_bytes);
-  EXPECT_FALSE(is_mapped_in_process(library));
+  EXPECT_FALSE(library_is_mapped(library));
 
   struct Fixture {
     const char* folder;
@@ -206,14 +226,14 @@ TEST(DecodeSiiFile, CarriedLibraryDecodesTextAndEncryptedInfo) {
     const auto decoded =
         decode_sii_file(AppHandle{}, fs::path(QH_FIXTURES_DIR) / folder / "info.sii");
     ASSERT_TRUE(decoded);
-    EXPECT_TRUE(decoded->starts_with("SiiNunit")) << *decoded;
-    EXPECT_NE(decoded->find(name_line), std::string::npos) << *decoded;
-    EXPECT_FALSE(is_mapped_in_process(library));
+    EXPECT_TRUE(decoded->view().starts_with("SiiNunit")) << *decoded;
+    EXPECT_NE(decoded->view().find(name_line), std::string::npos) << *decoded;
+    EXPECT_FALSE(library_is_mapped(library));
   }
 
   // A library file left by something else is put back to the carried bytes.
   write_text_file(library, "stale");
-  EXPECT_EQ(decode_sii_file(AppHandle{}, dir.path() / "info.sii"), text);
+  EXPECT_EQ(text_of(decode_sii_file(AppHandle{}, dir.path() / "info.sii")), text);
   EXPECT_EQ(read_text_file(library), carried_bytes);
 }
 

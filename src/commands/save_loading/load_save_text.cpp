@@ -18,7 +18,14 @@ std::expected<LoadedSave, std::string> load_save_text(
   }
   const auto path = *game_dir / "profiles" / profile_id / "save" / save_id / "game.sii";
   auto text = decode_sii_file(app, path);
-  if (!text) return std::unexpected(decode_error);
+  if (!text) {
+    if (text.error() == DecodeFailure::file_kept_changing) {
+      return std::unexpected(
+          "El savegame cambió mientras se leía; inténtalo de nuevo cuando el juego termine de "
+          "guardarlo");
+    }
+    return std::unexpected(decode_error);
+  }
   return LoadedSave{.game_dir = std::move(*game_dir), .text = std::move(*text)};
 }
 

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "platform/app_handle.hpp"
+#include "utils/text_buffer.hpp"
 
 namespace qh {
 
 // A slot's decoded "game.sii" and the game folder it was found in.
 struct LoadedSave {
   std::filesystem::path game_dir;
-  std::string text;
+  TextBuffer text;
 };
 
 // The common first step of every command that reads a save.

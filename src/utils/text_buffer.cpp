@@ -1,0 +1,175 @@
+#include "utils/text_buffer.hpp"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <ostream>
+#include <span>
+#include <string_view>
+#include <utility>
+
+namespace qh {
+
+namespace {
+
+// Blocks are whole, aligned huge pages, so that the kernel can back all of a block with them.
+constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
+
+std::size_t block_length_for(std::size_t size) {
+  return (size + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+}
+
+// The program asks for huge pages for its text blocks unless QH_TEXT_HUGE_PAGES is "0":
+// one fault then brings in 2 MiB instead of 4 KiB. The switch is there to measure both.
+bool huge_pages_wanted() {
+  static const bool wanted = [] {
+    const char* setting = std::getenv("QH_TEXT_HUGE_PAGES");
+    return setting == nullptr || std::string_view(setting) != "0";
+  }();
+  return wanted;
+}
+
+struct Block {
+  char* address = nullptr;
+  std::size_t length = 0;
+};
+
+// A fresh mapping of `length` bytes aligned to a huge page; std::bad_alloc when there is none.
+Block map_block(std::size_t length) {
+  const std::size_t mapped = length + huge_page_bytes;
+  void* start = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  auto* const first = static_cast<char*>(start);
+  const auto misalignment = reinterpret_cast<std::uintptr_t>(first) % huge_page_bytes;
+  char* const aligned = misalignment == 0 ? first : first + (huge_page_bytes - misalignment);
+  if (aligned > first) ::munmap(first, static_cast<std::size_t>(aligned - first));
+  char* const end = aligned + length;
+  if (end < first + mapped) ::munmap(end, static_cast<std::size_t>(first + mapped - end));
+  // Only a hint: a kernel without transparent huge pages refuses it, and 4 KiB pages serve.
+  if (huge_pages_wanted()) ::madvise(aligned, length, MADV_HUGEPAGE);
+  return {aligned, length};
+}
+
+void unmap_block(Block block) { ::munmap(block.address, block.length); }
+
+// The free blocks kept for the next large texts, shared by every thread.
+class BlockKeeper {
+ public:
+  // The smallest free block that holds `length` bytes, else a fresh mapping; `reused` tells
+  // which.
+  Block take(std::size_t length, bool& reused) {
+    {
+      const std::lock_guard lock(mutex_);
+      Block* best = nullptr;
+      for (Block& block : free()) {
+        if (block.length >= length && (best == nullptr || block.length < best->length)) {
+          best = &block;
+        }
+      }
+      if (best != nullptr) {
+        const Block taken = *best;
+        *best = free_[--free_count_];
+        reused = true;
+        return taken;
+      }
+    }
+    reused = false;
+    return map_block(length);
+  }
+
+  // Keeps the block; when that makes one too many, the smallest goes back to the system.
+  void give_back(Block block) noexcept {
+    Block dropped{};
+    {
+      const std::lock_guard lock(mutex_);
+      free_[free_count_++] = block;
+      if (free_count_ > kept_block_count) {
+        const auto smallest = std::ranges::min_element(free(), {}, &Block::length);
+        dropped = *smallest;
+        *smallest = free_[--free_count_];
+      }
+    }
+    if (dropped.address != nullptr) unmap_block(dropped);
+  }
+
+  std::size_t kept_bytes() {
+    const std::lock_guard lock(mutex_);
+    std::size_t bytes = 0;
+    for (const Block& block : free()) bytes += block.length;
+    return bytes;
+  }
+
+ private:
+  std::span<Block> free() { return std::span(free_).first(free_count_); }
+
+  std::mutex mutex_;
+  std::array<Block, kept_block_count + 1> free_{};
+  std::size_t free_count_ = 0;
+};
+
+BlockKeeper& keeper() {
+  // Never destroyed: texts may still be dropped while the program ends.
+  static auto* const instance = new BlockKeeper();
+  return *instance;
+}
+
+}  // namespace
+
+TextBuffer::TextBuffer(std::size_t size) : size_(size) {
+  if (size < smallest_kept_text) {
+    // malloc(0) may answer null; one byte keeps data() valid.
+    data_ = static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1)));
+    if (data_ == nullptr) throw std::bad_alloc();
+    return;
+  }
+  bool reused = false;
+  const Block block = keeper().take(block_length_for(size), reused);
+  data_ = block.address;
+  block_length_ = block.length;
+  fresh_ = !reused;
+}
+
+TextBuffer::TextBuffer(TextBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      block_length_(std::exchange(other.block_length_, 0)),
+      fresh_(std::exchange(other.fresh_, true)) {}
+
+TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    block_length_ = std::exchange(other.block_length_, 0);
+    fresh_ = std::exchange(other.fresh_, true);
+  }
+  return *this;
+}
+
+TextBuffer::~TextBuffer() { release(); }
+
+void TextBuffer::shrink_to(std::size_t size) noexcept { size_ = std::min(size_, size); }
+
+void TextBuffer::release() noexcept {
+  if (data_ == nullptr) return;
+  if (block_length_ == 0) {
+    std::free(data_);
+  } else {
+    keeper().give_back({data_, block_length_});
+  }
+  data_ = nullptr;
+  size_ = 0;
+  block_length_ = 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const TextBuffer& text) { return out << text.view(); }
+
+std::size_t kept_text_memory_bytes() { return keeper().kept_bytes(); }
+
+}  // namespace qh
