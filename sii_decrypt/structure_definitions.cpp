@@ -52,7 +52,12 @@ Decoded<void> StructureDefinitions::begin_ordinals(std::uint32_t count,
   if (auto checked = check_budget(definition_bytes + count * smallest_ordinal); !checked) {
     return checked;
   }
-  m_ordinals.reserve(m_ordinals.size() + count);
+  // Room for the whole table at once, at least doubling the store when it must grow: room
+  // for just this table would move every earlier table again at each field.
+  const std::size_t needed = m_ordinals.size() + count;
+  if (needed > m_ordinals.capacity()) {
+    m_ordinals.reserve(std::max(needed, 2 * m_ordinals.capacity()));
+  }
   return {};
 }
 

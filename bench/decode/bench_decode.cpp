@@ -5,7 +5,9 @@
 //   time AES-256-CBC decryption plus inflate alone take on the same file;
 // - the peak memory the decode adds, as a ratio to the text it produces;
 // - the peak memory the decode adds on saves made of structure definitions, which produce
-//   no text, as a ratio to their binary data.
+//   no text, as a ratio to their binary data;
+// - the library's time per payload byte on a plain binary save whose definitions are mostly
+//   small ordinal tables, as a ratio to its time per payload byte on the large save.
 
 #include <openssl/evp.h>
 #include <sys/wait.h>
@@ -45,6 +47,17 @@ constexpr double load_path_goal = 1.4;  // the program's load path, to AES + inf
 constexpr double text_peak_goal = 1.9;  // peak memory added, to the text
 // Definitions make no text: the decode may hold their binary data and little more.
 constexpr double definitions_peak_goal = 1.25;
+// The ordinal-heavy save takes about two thirds of the large save's time per payload byte;
+// moving every earlier table again at each new one took over seventy times it at this size,
+// and more the larger the save.
+constexpr double ordinal_per_byte_goal = 3.0;
+// 400 structures of 100 ordinal fields: about 2 MiB of binary data, half the definitions
+// budget.
+constexpr std::uint32_t ordinal_structures = 400;
+constexpr std::uint32_t ordinal_fields = 100;
+// The ordinal-heavy save is timed in rounds until this many seconds are spent: a decode that
+// slow misses its goal however its rounds fall.
+constexpr double ordinal_timing_seconds = 2.0;
 
 // Deterministic pseudo-random numbers, so the save compresses roughly like a real one.
 struct Random {
@@ -175,6 +188,20 @@ std::string decode_like_the_program(DecodeExport* decode, const Bytes& file,
                std::chrono::duration<double>(decode_end - decode_start).count();
   }
   return text;
+}
+
+// The best time of the library (both calls) on the ordinal-heavy save, or a negative time
+// when a decode gives another text than the save holds.
+double time_ordinal_heavy_decode(const sii_test::OrdinalTablesFile& save) {
+  double best = 1e30;
+  double spent = 0;
+  for (int round = 0; round < timing_rounds && spent < ordinal_timing_seconds; ++round) {
+    double seconds = 0;
+    if (decode_like_the_program(DecodeMemory, save.binary, &seconds) != save.text) return -1;
+    best = std::min(best, seconds);
+    spent += seconds;
+  }
+  return best;
 }
 
 // The bytes as the text that the file writers take.
@@ -350,6 +377,25 @@ int main(int argc, char** argv) {
     met &= report_definitions_peak("plain binary", PeakWork::refused_plain,
                                    folder.write_file("definitions-plain", as_text(definitions)),
                                    definitions.size());
+  }
+  std::printf("definitions-heavy save (decoded):\n");
+  {
+    const sii_test::OrdinalTablesFile ordinals =
+        sii_test::ordinal_tables_file(ordinal_structures, ordinal_fields);
+    const double seconds = time_ordinal_heavy_decode(ordinals);
+    if (seconds < 0) {
+      std::printf("the ordinal-heavy decode failed\n");
+      return 1;
+    }
+    const double per_byte = seconds / static_cast<double>(ordinals.binary.size());
+    const double text_heavy_per_byte = library / static_cast<double>(payload_size);
+    std::printf(
+        "  ordinal tables, plain binary: %.1f MiB binary, %.1f MiB text, library %.1f ms\n"
+        "  library per payload byte: ordinal-heavy %.2f ns, text-heavy %.2f ns\n",
+        ordinals.binary.size() / mib, ordinals.text.size() / mib, seconds * 1e3, per_byte * 1e9,
+        text_heavy_per_byte * 1e9);
+    met &= report("ordinal-heavy / text-heavy, per payload byte", per_byte / text_heavy_per_byte,
+                  ordinal_per_byte_goal);
   }
   std::printf(met ? "every goal met\n" : "a goal was missed\n");
   return met ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "decode_calls.hpp"
 
 namespace sii_test {
@@ -534,6 +535,27 @@ TEST(BinaryForm, DefinitionsHaveABudget) {
       EXPECT_EQ(result.text, "SiiNunit\n{\n}\n") << c.name;
     }
   }
+}
+
+// Each ordinal table costs the same however many came before it: the bytes a decode
+// allocates per byte of the file stay the same as the file grows thirty-two times, where
+// storing every table anew with all the earlier ones makes them grow with the file.
+TEST(BinaryForm, OrdinalTablesAllocateInProportionToTheFile) {
+  const auto allocated_per_byte = [](std::uint32_t structures) {
+    const OrdinalTablesFile file = ordinal_tables_file(structures, 100);
+    const std::size_t before = bytes_allocated();
+    const DecodeResult result = decode_with(DecodeMemory, file.binary);
+    const std::size_t allocated = bytes_allocated() - before;
+    EXPECT_EQ(result.status, 0) << structures;
+    EXPECT_TRUE(result.text == file.text) << structures;
+    return static_cast<double>(allocated) / static_cast<double>(file.binary.size());
+  };
+  const double small = allocated_per_byte(5);
+  const double large = allocated_per_byte(160);
+  // Stores that double as they grow allocate up to about four times what they hold, at any
+  // size: a factor of two between the sizes leaves room for that and nothing quadratic.
+  EXPECT_LT(large, 2 * small) << "bytes allocated per byte of the file: " << small << " for 500 "
+                              << "tables, " << large << " for 16000";
 }
 
 // Cutting a valid file anywhere must fail cleanly, never read past the end.

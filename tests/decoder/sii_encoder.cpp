@@ -198,6 +198,28 @@ BinaryWriter& BinaryWriter::unit(std::uint32_t structure_id, std::string_view na
 
 BinaryWriter& BinaryWriter::end() { return u32(0).u8(0); }
 
+OrdinalTablesFile ordinal_tables_file(std::uint32_t structures, std::uint32_t fields) {
+  // Listed with the larger key first, so that every table is sorted as it is read.
+  const std::vector<std::pair<std::uint32_t, std::string>> table = {{2, "parked"}, {1, "driving"}};
+  std::vector<FieldSpec> specs;
+  std::string unit_lines;
+  for (std::uint32_t field = 0; field < fields; ++field) {
+    specs.push_back({0x37, "state_" + std::to_string(field), table});
+    unit_lines += " " + specs.back().name + (field % 2 == 0 ? ": driving\n" : ": parked\n");
+  }
+  BinaryWriter writer(2);
+  OrdinalTablesFile file{.binary = {}, .text = "SiiNunit\n{\n"};
+  for (std::uint32_t id = 1; id <= structures; ++id) writer.define(id, "thing", specs);
+  for (std::uint32_t id = 1; id <= structures; ++id) {
+    writer.unit(id, "null");
+    for (std::uint32_t field = 0; field < fields; ++field) writer.u32(field % 2 == 0 ? 1 : 2);
+    file.text += "thing : null {\n" + unit_lines + "}\n\n";
+  }
+  file.binary = writer.end().bytes();
+  file.text += "}\n";
+  return file;
+}
+
 Bytes encode_three_nk(std::string_view text, std::uint8_t seed) {
   Bytes file = {'3', 'n', 'K', 0x01, 0x00, seed};
   for (std::size_t i = 0; i < text.size(); ++i) {

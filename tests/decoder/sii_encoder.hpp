@@ -75,6 +75,15 @@ class BinaryWriter {
   Bytes m_bytes;
 };
 
+// A file whose definitions are mostly small ordinal tables: `structures` structures of
+// `fields` ordinal fields each, every table two values long, and a unit of each structure
+// naming one value of every field. `text` is what it decodes to.
+struct OrdinalTablesFile {
+  Bytes binary;
+  std::string text;
+};
+[[nodiscard]] OrdinalTablesFile ordinal_tables_file(std::uint32_t structures, std::uint32_t fields);
+
 // A "3nK" file holding `text`, obfuscated with `seed`.
 [[nodiscard]] Bytes encode_three_nk(std::string_view text, std::uint8_t seed);
 

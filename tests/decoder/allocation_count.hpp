@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+namespace sii_test {
+
+// Bytes the process has asked of the global operator new since it started, on every thread.
+// The test program replaces the operator, and the decoding library, loaded into the same
+// process, takes the replacement too: the figure counts the library's work.
+[[nodiscard]] std::size_t bytes_allocated();
+
+}  // namespace sii_test
