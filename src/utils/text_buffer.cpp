@@ -98,6 +98,17 @@ class BlockKeeper {
     if (dropped.address != nullptr) unmap_block(dropped);
   }
 
+  void release_all() noexcept {
+    std::array<Block, kept_block_count + 1> released{};
+    std::size_t count = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      released = free_;
+      count = std::exchange(free_count_, 0);
+    }
+    for (std::size_t i = 0; i < count; ++i) unmap_block(released[i]);
+  }
+
   std::size_t kept_bytes() {
     const std::lock_guard lock(mutex_);
     std::size_t bytes = 0;
@@ -171,5 +182,7 @@ void TextBuffer::release() noexcept {
 std::ostream& operator<<(std::ostream& out, const TextBuffer& text) { return out << text.view(); }
 
 std::size_t kept_text_memory_bytes() { return keeper().kept_bytes(); }
+
+void release_kept_text_memory() { keeper().release_all(); }
 
 }  // namespace qh

@@ -60,4 +60,7 @@ inline constexpr std::size_t kept_block_count = 2;
 // The bytes of the free blocks kept for the next texts (their mapped length).
 [[nodiscard]] std::size_t kept_text_memory_bytes();
 
+// Gives every kept block back to the system.
+void release_kept_text_memory();
+
 }  // namespace qh

@@ -94,6 +94,47 @@ TEST(ReadWholeFile, AFileOfManyPiecesComesBackByteForByte) {
   }
 }
 
+// The game rewrites a save while the program may be reading it: every read gives a state the
+// file held (whole, never parts of two) or says that the file kept changing.
+TEST(ReadWholeFile, AFileRewrittenInPlaceGivesOneOfItsStatesOrTheError) {
+  const TempDir dir;
+  const fs::path path = dir.path() / "game.sii";
+  constexpr std::size_t size = std::size_t{8} << 20;  // read in parts on several threads
+  const std::string first(size, 'a');
+  const std::string second(size, 'b');
+  write_text_file(path, first);
+  struct Case {
+    const char* writer;
+    bool truncates;
+  };
+  for (const auto& [writer, truncates] :
+       {Case{"in place", false}, Case{"truncating first", true}}) {
+    SCOPED_TRACE(writer);
+    ChildProcess rewriter([&, truncates = truncates] {
+      const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+      for (bool which = false;; which = !which) {
+        if (truncates && ::ftruncate(file.get(), 0) != 0) ::_exit(1);
+        const std::string& content = which ? second : first;
+        if (::pwrite(file.get(), content.data(), content.size(), 0) != off_t{size}) ::_exit(1);
+        // Quiet moments, as between the game's saves, so that some reads find the file still.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    int whole = 0;
+    for (int read_number = 0; read_number < 300; ++read_number) {
+      const auto read = read_whole_file(path);
+      if (!read) {
+        ASSERT_EQ(read.error(), file_changed_while_read());
+        continue;
+      }
+      const bool held = *read == first || *read == second || (truncates && read->empty());
+      ASSERT_TRUE(held) << "read " << read_number << ": " << read->size() << " bytes, a mix";
+      ++whole;
+    }
+    EXPECT_GT(whole, 0) << "no read found the file still";
+  }
+}
+
 TEST(WriteFileReplacing, WritesThroughALinkAndKeepsTheMode) {
   const TempDir dir;
   const fs::path target = dir.path() / "dotfiles/settings.json";

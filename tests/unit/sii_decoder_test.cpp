@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "save_decoder/decode_sii_file.hpp"
 #include "save_decoder/sii_decoder.hpp"
 #include "temp_home.hpp"
+#include "utils/files.hpp"
 
 namespace qh {
 
@@ -189,6 +191,43 @@ TEST_F(SiiDecoderTest, NeverLoadsALibraryPutInPlaceOfTheCheckedOne) {
   EXPECT_EQ(text_of(decode_sii_file_with_library(AppHandle{}, input, fake.span())),
             "decrypted:2abc");
   EXPECT_EQ(read_text_file(library_file()), fake.bytes);
+}
+
+TEST_F(SiiDecoderTest, NeverRunsBytesWrittenIntoTheLibraryFileInPlace) {
+  const auto input = input_dir.path() / "game.sii";
+  write_text_file(input, "2abc");
+  const std::string aborting = read_text_file(QH_ABORTING_LIBRARY_PATH);
+  ASSERT_EQ(decode_text("2abc", fake), "decrypted:2abc");  // the folder and the file are there
+  struct Case {
+    const char* writer;
+    bool puts_the_carried_bytes_back;
+  };
+  for (const auto& [writer, puts_back] :
+       {Case{"its own bytes", false}, Case{"the carried bytes, then its own", true}}) {
+    SCOPED_TRACE(writer);
+    // Another process rewrites the file of that name, truncated and written again in place.
+    ChildProcess rewriter([&, puts_back = puts_back] {
+      for (;;) {
+        for (const std::string* content : {puts_back ? &fake.bytes : nullptr, &aborting}) {
+          if (content == nullptr) continue;
+          const FileDescriptor file(
+              ::open(library_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+          if (!file.valid() || !write_all(file.get(), *content)) ::_exit(1);
+        }
+      }
+    });
+    // The decodes run in a process of their own, which a load of those bytes would end.
+    ChildProcess decoder([&] {
+      for (int call = 0; call < 200; ++call) {
+        const auto decoded = decode_sii_file_with_library(AppHandle{}, input, fake.span());
+        if (decoded && *decoded != "decrypted:2abc") ::_exit(1);
+      }
+    });
+    const int status = decoder.wait();
+    rewriter.kill();
+    ASSERT_TRUE(WIFEXITED(status)) << "the decoding process died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a decode gave a wrong text";
+  }
 }
 
 TEST(CallSiiDecoder, HandsTheWholeInputToTheExport) {
