@@ -3,22 +3,27 @@
 #
 # RULES sets `checked_folders` and, per folder, `allowed_<folder>`: the folders ("utils/")
 # and single headers ("dna/vehicle_preview.hpp") its includes may name besides its own.
-# Both forms are read. A quoted include without a "/" names a file next to the includer and
-# is always allowed. An include in angle brackets names a header of the tree when its first
-# folder is a folder of SOURCE_DIR (every target searches SOURCE_DIR); any other is a system
-# or library header. A path holding a ".." is refused in either form: it could leave a folder
-# it starts with.
+# Both forms are read. A quoted include without a "/" is allowed when it names a file beside
+# the includer, where the compiler looks first; any other is found on the include paths and
+# goes through the table like the rest, as a single header its folder may use. An include in
+# angle brackets names a header of the tree when its first folder is a folder of SOURCE_DIR
+# (every target searches SOURCE_DIR); any other is a system or library header. A path
+# holding a ".." is refused in either form: it could leave a folder it starts with.
 include(${RULES})
 
-# Sets `result` TRUE when `folder` may include `included`, written between `opening` (a
-# quotation mark or "<") and its closing character.
-function(include_allowed folder opening included result)
+# Sets `result` TRUE when a file of `folder`, in the directory `beside`, may include
+# `included`, written between `opening` (a quotation mark or "<") and its closing character.
+function(include_allowed folder beside opening included result)
   set(${result} TRUE PARENT_SCOPE)
   if(included MATCHES "(^|/)\\.\\.(/|$)")
     set(${result} FALSE PARENT_SCOPE)
     return()
   endif()
-  if(NOT included MATCHES "/" OR included MATCHES "^${folder}/")
+  if(opening STREQUAL "\"" AND NOT included MATCHES "/" AND EXISTS ${beside}/${included}
+     AND NOT IS_DIRECTORY ${beside}/${included})
+    return()
+  endif()
+  if(included MATCHES "^${folder}/")
     return()
   endif()
   string(REGEX REPLACE "/.*" "" first_folder "${included}")
@@ -43,13 +48,14 @@ foreach(folder ${checked_folders})
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.hpp ${SOURCE_DIR}/${folder}/*.cpp)
   list(SORT sources)
   foreach(source ${sources})
+    get_filename_component(beside ${source} DIRECTORY)
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]*)[\">].*" "\\1;\\2"
                            parts "${line}")
       list(GET parts 0 opening)
       list(GET parts 1 included)
-      include_allowed(${folder} "${opening}" "${included}" allowed)
+      include_allowed(${folder} "${beside}" "${opening}" "${included}" allowed)
       if(NOT allowed)
         if(opening STREQUAL "<")
           set(written "<${included}>")
