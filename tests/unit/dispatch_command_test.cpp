@@ -154,7 +154,20 @@ TEST(DispatchCommand, NamesHoldingANulAreNotCommands) {
   EXPECT_EQ(outcome.replies, 0);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// A sanitizer with an allocator of its own ends the process on a request it cannot meet
+// instead of answering it with std::bad_alloc. GCC names each in a macro of its own (none
+// for LeakSanitizer alone), clang through __has_feature, which GCC 12 lacks.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_HWADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QH_SANITIZER_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(hwaddress_sanitizer) || \
+    __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) ||     \
+    __has_feature(leak_sanitizer)
+#define QH_SANITIZER_ALLOCATOR
+#endif
+#endif
+
+#if !defined(QH_SANITIZER_ALLOCATOR)
 // Memory that runs out inside a command ends that command with an error reply; the program
 // goes on. The command runs in a child process whose address space is limited, so that the
 // read of a large save cannot get its buffer.
