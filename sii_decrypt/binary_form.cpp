@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "binary_value_types.hpp"
 #include "byte_reader.hpp"
 #include "limits.hpp"
+#include "parallel_parts.hpp"
 #include "sii_text_writer.hpp"
 #include "structure_definitions.hpp"
 
@@ -43,7 +43,7 @@ void BinaryLayoutDelete::operator()(BinaryLayout* layout) const { delete layout;
 namespace {
 
 constexpr std::size_t checkpoint_spacing = std::size_t{256} << 10;
-// The text of a large save is written in a few milliseconds per core: up to eight of them.
+// The text of a large save is written in a few milliseconds per CPU: up to eight of them.
 constexpr unsigned max_writer_threads = 8;
 constexpr std::size_t parts_per_writer_thread = 4;
 
@@ -402,10 +402,9 @@ Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file, std
 Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLayout& layout,
                                 std::span<std::byte> out) {
   // Cut the text at evenly spread checkpoints into a few parts per thread, which the threads
-  // take one after another: a thread slowed by other work on its core writes fewer of them.
+  // take one after another: a thread slowed by other work on its CPU writes fewer of them.
   const unsigned threads =
-      std::min<std::size_t>({max_writer_threads, std::max(1u, std::thread::hardware_concurrency()),
-                             layout.checkpoints.size() + 1});
+      qh::parallel_part_count(layout.checkpoints.size() + 1, 1, max_writer_threads);
   const std::size_t parts =
       std::min<std::size_t>(threads * parts_per_writer_thread, layout.checkpoints.size() + 1);
   std::vector<BinaryLayout::Checkpoint> cuts;
@@ -426,11 +425,7 @@ Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLay
           write_part(file, layout, start, stop, out.subspan(text_start, text_end - text_start));
     }
   };
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned thread = 1; thread < threads; ++thread) workers.emplace_back(write_parts);
-    write_parts();
-  }
+  qh::run_in_parallel_parts(threads, [&](unsigned) { write_parts(); });
   for (const auto& result : results) {
     if (!result) return result;
   }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "binary_form.hpp"
 #include "encrypted_form.hpp"
 #include "limits.hpp"
+#include "parallel_parts.hpp"
 #include "three_nk_form.hpp"
 
 namespace sii {
@@ -75,20 +75,21 @@ Decoded<PreparedText> prepare_encrypted_file(std::span<const std::byte> file) {
                         std::move(measured->layout)};
   }
 
-  // A large payload: measure a binary one while it inflates, on another thread.
+  // A large payload: measure a binary one while it inflates on another thread (on a single
+  // CPU, once it has inflated).
   InflateProgress progress;
   Decoded<void> inflated;
   std::optional<Decoded<MeasuredBinary>> binary;
-  {
-    const std::jthread inflater(
-        [&] { inflated = inflate_payload(compressed, payload.span(), &progress); });
-    const std::size_t head = progress.wait_for(4);
-    if (detect_stored_form(payload.span().first(std::min<std::size_t>(head, 4))) ==
-        StoredForm::binary) {
-      binary =
-          measure_binary_form(payload.span(), text_limit_for_binary(payload.size()), &progress);
-    }
-  }
+  qh::run_alongside(
+      [&] { inflated = inflate_payload(compressed, payload.span(), &progress); },
+      [&] {
+        const std::size_t head = progress.wait_for(4);
+        if (detect_stored_form(payload.span().first(std::min<std::size_t>(head, 4))) ==
+            StoredForm::binary) {
+          binary =
+              measure_binary_form(payload.span(), text_limit_for_binary(payload.size()), &progress);
+        }
+      });
   if (!inflated) return std::unexpected(inflated.error());
   if (binary) {
     if (!*binary) return std::unexpected(binary->error());

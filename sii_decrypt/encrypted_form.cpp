@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "byte_reader.hpp"
 #include "limits.hpp"
+#include "parallel_parts.hpp"
 
 namespace sii {
 namespace {
@@ -23,7 +23,7 @@ constexpr std::array<unsigned char, 32> aes_key = {
     0xc2, 0x73, 0x71, 0x56, 0x3f, 0xbf, 0x1f, 0x3c, 0x9e, 0xdf, 0x6b, 0x11, 0x82, 0x5a, 0x5d, 0x0a};
 constexpr std::size_t aes_block = 16;
 constexpr std::size_t magic_and_hmac = 4 + 32;
-constexpr std::size_t max_decrypt_threads = 4;
+constexpr unsigned max_decrypt_threads = 4;
 
 struct CipherContextFree {
   void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -72,31 +72,24 @@ Decoded<ByteBuffer> decrypt(std::span<const std::byte> iv, std::span<const std::
   // decrypted in parts on several threads, each from the last block of the part before.
   constexpr std::size_t part_blocks = (std::size_t{1} << 20) / aes_block;
   const std::size_t blocks = ciphertext.size() / aes_block;
-  const std::size_t parts = std::clamp<std::size_t>(blocks / part_blocks, 1, max_decrypt_threads);
+  const unsigned parts = qh::parallel_part_count(blocks, part_blocks, max_decrypt_threads);
+  const auto part_bytes = [&](unsigned part) {
+    const qh::PartRange range = qh::part_range(blocks, parts, part);
+    return qh::PartRange{range.begin * aes_block, range.end * aes_block};
+  };
   ByteBuffer plain(ciphertext.size() + aes_block);
   std::vector<std::optional<std::size_t>> written(parts);
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t part = 0; part < parts; ++part) {
-      const std::size_t first = blocks * part / parts * aes_block;
-      const std::size_t end = blocks * (part + 1) / parts * aes_block;
-      const auto part_iv = part == 0 ? iv : ciphertext.subspan(first - aes_block, aes_block);
-      const auto run = [&, part, first, end, part_iv] {
-        written[part] = decrypt_part(part_iv, ciphertext.subspan(first, end - first),
-                                     plain.span().data() + first, part + 1 == parts);
-      };
-      if (part + 1 == parts) {
-        run();
-      } else {
-        workers.emplace_back(run);
-      }
-    }
-  }
+  qh::run_in_parallel_parts(parts, [&](unsigned part) {
+    const auto [first, end] = part_bytes(part);
+    const auto part_iv = part == 0 ? iv : ciphertext.subspan(first - aes_block, aes_block);
+    written[part] = decrypt_part(part_iv, ciphertext.subspan(first, end - first),
+                                 plain.span().data() + first, part + 1 == parts);
+  });
   // Each part but the last comes out as long as it went in.
   if (!std::ranges::all_of(written, [](const auto& length) { return length.has_value(); })) {
     return decode_failure(DecodeErrorKind::decryption_failed, "AES setup or padding failed");
   }
-  plain.shrink(blocks * (parts - 1) / parts * aes_block + *written.back());
+  plain.shrink(part_bytes(parts - 1).begin + *written.back());
   return plain;
 }
 

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <thread>
 
 #include "byte_buffer.hpp"
 #include "decode_pipeline.hpp"
+#include "parallel_parts.hpp"
 #include "sii_decrypt.h"
 #include "stored_form.hpp"
 
@@ -31,8 +31,8 @@ struct PreparedInput {
 };
 
 // From this size on, an encrypted input is copied for the cache on another thread while it is
-// prepared: its payload takes several times its size anyway. Any other input is copied once
-// it has proved decodable, so that refusing it costs no copy.
+// prepared (on a single CPU, before): its payload takes several times its size anyway. Any
+// other input is copied once it has proved decodable, so that refusing it costs no copy.
 constexpr std::size_t parallel_copy_bytes = std::size_t{1} << 20;
 
 std::mutex cache_mutex;
@@ -67,13 +67,12 @@ std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t i
         if (!bytes.empty()) std::memcpy(input_copy.span().data(), bytes.data(), bytes.size());
       };
       sii::Decoded<sii::PreparedText> prepared;
-      {
-        std::jthread copier;
-        const bool copy_alongside =
-            entry == Entry::decrypt_and_decode && bytes.size() >= parallel_copy_bytes;
-        if (copy_alongside) copier = std::jthread(copy_input);
-        prepared = prepare(entry, bytes);
-        if (!copy_alongside && prepared) copy_input();
+      const auto prepare_input = [&] { prepared = prepare(entry, bytes); };
+      if (entry == Entry::decrypt_and_decode && bytes.size() >= parallel_copy_bytes) {
+        qh::run_alongside(copy_input, prepare_input);
+      } else {
+        prepare_input();
+        if (prepared) copy_input();
       }
       if (!prepared) return status_of(prepared.error().kind);
       cache.emplace(PreparedInput{entry, input, std::move(input_copy), std::move(*prepared)});

@@ -5,8 +5,8 @@
 #include "detector/player_vehicles.hpp"
 #include "detector/trailer_detection.hpp"
 #include "detector/truck_detection.hpp"
+#include "parallel_parts.hpp"
 #include "program_version.hpp"
-#include "utils/parallel_parts.hpp"
 #include "utils/text_join.hpp"
 
 namespace qh {
@@ -14,20 +14,16 @@ namespace qh {
 namespace {
 
 // Both scans start from the player's vehicles: they are read once. They are independent of
-// each other, so the trailers are scanned on a second thread while the trucks are.
+// each other, so the trailers are scanned on a second thread while the trucks are (one after
+// the other on a single CPU).
 FleetResponse scan_fleet(const UnitLookup& save, const PlayerVehicles& player) {
   FleetResponse response;
   response.logs.push_back(join_text("Escaneando flota completa v", package_version, "+..."));
   TruckListResponse trucks;
   FleetResponse trailers;
   const LookupWithOwnBlocks trailer_lookup(save);
-  run_in_parallel_parts(2, [&](unsigned part) {
-    if (part == 0) {
-      trucks = detect_trucks(save, player);
-    } else {
-      trailers = detect_trailers(trailer_lookup, player);
-    }
-  });
+  run_alongside([&] { trailers = detect_trailers(trailer_lookup, player); },
+                [&] { trucks = detect_trucks(save, player); });
   response.trucks = std::move(trucks.trucks);
   response.trailers = std::move(trailers.trailers);
   for (auto* logs : {&trucks.logs, &trailers.logs}) {

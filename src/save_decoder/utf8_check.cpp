@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "utils/parallel_parts.hpp"
+#include "parallel_parts.hpp"
 #include "utils/unicode.hpp"
 
 namespace qh {
@@ -27,7 +27,7 @@ bool is_valid_utf8_text(std::string_view text) {
   // join into valid text.
   std::vector<std::size_t> cuts = {0};
   for (unsigned part = 1; part < threads; ++part) {
-    std::size_t cut = std::max(cuts.back(), text.size() * part / threads);
+    std::size_t cut = std::max(cuts.back(), part_range(text.size(), threads, part).begin);
     while (cut < text.size() && is_continuation_byte(text[cut])) ++cut;
     cuts.push_back(cut);
   }

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "utils/parallel_parts.hpp"
+#include "parallel_parts.hpp"
 #include "utils/staged_file.hpp"
 #include "utils/text_join.hpp"
 
@@ -94,7 +94,7 @@ std::size_t read_range(int file, char* data, bool fresh_memory, std::size_t begi
 
 // Reads the file's first `size` bytes into `data`, stopping early only at its end. A large
 // file is read in parts on several threads: faulting in a fresh buffer's pages costs more than
-// the copy, and both spread over the processor's cores.
+// the copy, and both spread over the CPUs this process may use.
 std::size_t read_into(int file, char* data, bool fresh_memory, std::size_t size,
                       std::error_code& error) {
   constexpr std::size_t min_part_bytes = std::size_t{2} << 20;
@@ -108,8 +108,9 @@ std::size_t read_into(int file, char* data, bool fresh_memory, std::size_t size,
   };
   std::vector<Part> ranges(parts);
   for (unsigned part = 0; part < parts; ++part) {
-    ranges[part].begin = size / parts * part;
-    ranges[part].end = part + 1 == parts ? size : size / parts * (part + 1);
+    const PartRange cut = part_range(size, parts, part);
+    ranges[part].begin = cut.begin;
+    ranges[part].end = cut.end;
   }
   run_in_parallel_parts(parts, [&](unsigned part) {
     Part& range = ranges[part];

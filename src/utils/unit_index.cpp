@@ -5,10 +5,9 @@
 #include <bit>
 #include <functional>
 #include <limits>
-#include <thread>
 
+#include "parallel_parts.hpp"
 #include "utils/byte_blocks.hpp"
-#include "utils/parallel_parts.hpp"
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
 
@@ -126,9 +125,7 @@ constexpr unsigned max_workers = 4;
 // a few places (the fleet, the other vehicles), and small stretches share them out.
 constexpr std::size_t stretch_bytes = std::size_t{256} << 10;
 
-unsigned worker_count(unsigned stretches) {
-  return std::min({stretches, max_workers, std::max(1u, std::thread::hardware_concurrency())});
-}
+unsigned worker_count(unsigned stretches) { return parallel_part_count(stretches, 1, max_workers); }
 
 }  // namespace
 
@@ -158,10 +155,8 @@ UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> ma
     if (indexed_) table.slots.resize(first_table_size);
     for (unsigned stretch;
          (stretch = next_stretch.fetch_add(1, std::memory_order_relaxed)) < stretches;) {
-      const std::size_t begin = text_.size() / stretches * stretch;
-      const std::size_t end =
-          stretch + 1 == stretches ? text_.size() : text_.size() / stretches * (stretch + 1);
-      index_stretch(begin, end, table, stretch_offsets[stretch]);
+      const PartRange range = part_range(text_.size(), stretches, stretch);
+      index_stretch(range.begin, range.end, table, stretch_offsets[stretch]);
     }
     insert_pending(table);
   });

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "child_process.hpp"
+#include "command_call.hpp"
+#include "parallel_parts.hpp"
+#include "temp_home.hpp"
+#include "thread_refusal.hpp"
+
+namespace qh {
+
+namespace {
+
+TEST(UsableCpus, CpuMaxGrantsItsQuotaRoundedUp) {
+  const struct {
+    std::string_view cpu_max;
+    std::optional<unsigned> cpus;
+  } cases[] = {
+      {"max 100000\n", std::nullopt},
+      {"150000 100000\n", 2},
+      {"50000 100000\n", 1},
+      {"200000 100000", 2},
+      {"1000 100000\n", 1},
+      {"18446744073709551615 1", std::numeric_limits<unsigned>::max()},
+      // Malformed: no limit.
+      {"", std::nullopt},
+      {"max", std::nullopt},
+      {"150000", std::nullopt},
+      {"150000 0", std::nullopt},
+      {"-150000 100000", std::nullopt},
+      {"150000  100000", std::nullopt},
+      {"150000 100000 1", std::nullopt},
+      {"15x000 100000", std::nullopt},
+      {"99999999999999999999 100000", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cpu_max_limit(c.cpu_max), c.cpus) << '"' << c.cpu_max << '"';
+  }
+}
+
+// In a child pinned to one CPU and to two, the count follows the affinity (within the cgroup's
+// quota), and so do the parts a large job is cut into.
+TEST(UsableCpus, FollowTheAffinity) {
+  for (const unsigned pinned : {1u, 2u}) {
+    ChildProcess child([pinned] {
+      if (!pin_to_first_cpus(pinned)) ::_exit(77);
+      const unsigned expected = std::min(pinned, cgroup_cpu_limit().value_or(pinned));
+      if (affinity_cpu_count() != pinned || usable_cpu_count() != expected ||
+          parallel_part_count(std::size_t{1} << 30, 1, 64) != expected) {
+        ::_exit(1);
+      }
+    });
+    const int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "fewer than " << pinned << " CPUs";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "pinned to " << pinned;
+  }
+}
+
+TEST(ParallelParts, PartRangesCutTheWholeJobIntoNearEqualParts) {
+  constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+  const struct {
+    std::size_t size;
+    unsigned parts;
+  } cases[] = {{0, 1}, {0, 4}, {3, 8}, {10, 3}, {16, 4}, {most, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " in " << c.parts);
+    std::size_t at = 0;
+    for (unsigned part = 0; part < c.parts; ++part) {
+      const PartRange range = part_range(c.size, c.parts, part);
+      EXPECT_EQ(range.begin, at);
+      const std::size_t length = range.end - range.begin;
+      EXPECT_TRUE(length == c.size / c.parts || length == c.size / c.parts + 1) << length;
+      at = range.end;
+    }
+    EXPECT_EQ(at, c.size);
+  }
+}
+
+// Each part ran exactly once, and what part 3 threw came back.
+bool parts_run_once_and_failures_come_back(unsigned parts) {
+  std::vector<std::atomic<int>> runs(parts);
+  bool thrown = false;
+  try {
+    run_in_parallel_parts(parts, [&](unsigned part) {
+      ++runs[part];
+      if (part == 3) throw std::runtime_error("part 3");
+    });
+  } catch (const std::runtime_error& error) {
+    thrown = std::string(error.what()) == "part 3";
+  }
+  for (const auto& count : runs) {
+    if (count != 1) return false;
+  }
+  return thrown;
+}
+
+// The background is done before the foreground looks, wherever it runs.
+bool alongside_runs_both(bool background_before_foreground) {
+  std::atomic<bool> background_done = false;
+  bool seen_done = false;
+  run_alongside([&] { background_done = true; }, [&] { seen_done = background_done.load(); });
+  return background_done && (!background_before_foreground || seen_done);
+}
+
+TEST(ParallelParts, RunOnTheCallingThreadWhereNoThreadStarts) {
+  // With threads, as a reference for the checks themselves.
+  ASSERT_TRUE(parts_run_once_and_failures_come_back(6));
+  ASSERT_TRUE(alongside_runs_both(false));
+  const auto outcome = run_without_threads(ThreadStart::fails, [] {
+    bool started = true;
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      started = false;
+    }
+    return !started && parts_run_once_and_failures_come_back(6) && alongside_runs_both(true);
+  });
+  if (outcome == ChildOutcome::unsupported) GTEST_SKIP() << "no seccomp filter here";
+  EXPECT_EQ(outcome, ChildOutcome::passed);
+  // On one CPU a job is never split, and the background runs first.
+  EXPECT_EQ(run_without_threads(
+                ThreadStart::kills,
+                [] {
+                  return parallel_part_count(std::size_t{1} << 30, 1, 8) == 1 &&
+                         alongside_runs_both(true);
+                },
+                1),
+            ChildOutcome::passed);
+}
+
+// A text save large enough that every threaded step of get_fleet splits its work (the read,
+// the UTF-8 check, the unit index, the trailers beside the trucks): the player's fleet after
+// 24 MiB of other units.
+std::string large_text_save() {
+  std::string text = "SiiNunit\n{\n";
+  text +=
+      "player : _nameless.1 {\n trucks: 2\n trucks[0]: v.1\n trucks[1]: v.2\n trailers: 1\n"
+      " trailers[0]: t.1\n}\n";
+  for (std::size_t company = 0; text.size() < (std::size_t{24} << 20); ++company) {
+    text += "company : company.c" + std::to_string(company) + " {\n name: \"Gdańsk €\"\n}\n";
+  }
+  text +=
+      "player_vehicles : pv {\n vehicle: v.2\n trailer: t.1\n stored_trailer_attached: true\n}\n"
+      "vehicle : v.1 {\n license_plate: \"AB 1|x\"\n accessories[0]: a.1\n}\n"
+      "vehicle : v.2 {\n accessories[0]: a.2\n}\n"
+      "vehicle_accessory : a.1 {\n data_path: \"/def/vehicle/truck/scania.r/c.sii\"\n}\n"
+      "vehicle_accessory : a.2 {\n data_path: \"/def/vehicle/truck/volvo.fh16/c.sii\"\n}\n"
+      "trailer : t.1 {\n trailer_definition: d.1\n accessories[0]: a.3\n}\n"
+      "trailer_def : d.1 {\n axles: 3\n body_type: curtain\n}\n"
+      "vehicle_accessory : a.3 {\n data_path: \"/def/vehicle/trailer_owned/krone.cool/c.sii\"\n}\n"
+      "}\n";
+  return text;
+}
+
+TEST(ParallelParts, GetFleetRepliesAlikeWhereNoThreadStartsOrOneCpuIsAllowed) {
+  TempDataHome home;
+  TempDir game;
+  write_text_file(game.path() / "profiles" / "p" / "save" / "s" / "game.sii", large_text_save());
+  const Json slot = {
+      {"game", "ETS2"}, {"profileId", "p"}, {"saveId", "s"}, {"customPath", game.path().string()}};
+  const CommandReply reply = call_command("get_fleet", slot);
+  ASSERT_TRUE(reply.success) << reply.json;
+  ASSERT_NE(reply.json.find(R"("trailers":[{"id":"t.1")"), std::string::npos) << reply.json;
+  const auto replies_alike = [&] {
+    const CommandReply again = call_command("get_fleet", slot);
+    return again.success && again.json == reply.json;
+  };
+  const auto outcome = run_without_threads(ThreadStart::fails, replies_alike);
+  if (outcome == ChildOutcome::unsupported) GTEST_SKIP() << "no seccomp filter here";
+  EXPECT_EQ(outcome, ChildOutcome::passed) << "where no thread can start";
+  EXPECT_EQ(run_without_threads(ThreadStart::kills, replies_alike, 1), ChildOutcome::passed)
+      << "on one CPU";
+}
+
+}  // namespace
+
+}  // namespace qh
