@@ -6,8 +6,8 @@
 #include "platform/dynamic_library.hpp"
 #include "platform/known_folders.hpp"
 #include "save_decoder/carried_library.hpp"
-#include "save_decoder/utf8_check.hpp"
 #include "utils/files.hpp"
+#include "utils/utf8_check.hpp"
 
 namespace qh {
 

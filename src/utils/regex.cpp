@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "utils/c_handle.hpp"
+#include "utils/unicode.hpp"
 
 namespace qh {
 
@@ -195,9 +196,7 @@ std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t st
 std::size_t Regex::next_start_after_empty(std::string_view subject, std::size_t offset) {
   // Step over one whole UTF-8 character so the next search starts on a boundary.
   std::size_t next = offset + 1;
-  while (next < subject.size() && (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80) {
-    ++next;
-  }
+  while (next < subject.size() && is_utf8_continuation_byte(subject[next])) ++next;
   return next;
 }
 

@@ -9,6 +9,11 @@ namespace qh {
 // True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 [[nodiscard]] bool is_valid_utf8(std::string_view bytes);
 
+// True for a byte that continues a UTF-8 sequence (10xxxxxx): no character starts there.
+[[nodiscard]] constexpr bool is_utf8_continuation_byte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 // Full Unicode lower- and upper-case mapping, independent of the locale: a character may
 // become several ("ß" upper-cases to "SS").
 [[nodiscard]] std::string lower_case(std::string_view text);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "save_decoder/utf8_check.hpp"
 #include "utils/unicode.hpp"
+#include "utils/utf8_check.hpp"
 
 namespace qh {
 

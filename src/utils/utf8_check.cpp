@@ -1,4 +1,4 @@
-#include "save_decoder/utf8_check.hpp"
+#include "utils/utf8_check.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +15,6 @@ namespace {
 constexpr std::size_t part_bytes = std::size_t{4} << 20;
 constexpr unsigned max_threads = 8;
 
-bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 }  // namespace
 
 bool is_valid_utf8_text(std::string_view text) {
@@ -28,7 +26,7 @@ bool is_valid_utf8_text(std::string_view text) {
   std::vector<std::size_t> cuts = {0};
   for (unsigned part = 1; part < threads; ++part) {
     std::size_t cut = std::max(cuts.back(), part_range(text.size(), threads, part).begin);
-    while (cut < text.size() && is_continuation_byte(text[cut])) ++cut;
+    while (cut < text.size() && is_utf8_continuation_byte(text[cut])) ++cut;
     cuts.push_back(cut);
   }
   cuts.push_back(text.size());
