@@ -51,6 +51,8 @@ constexpr std::uint32_t u32_all_ones = 0xFFFF'FFFF;
 constexpr std::uint16_t u16_all_ones = 0xFFFF;
 constexpr std::uint64_t u64_all_ones = ~std::uint64_t{0};
 constexpr std::uint8_t nameless_id = 0xFF;
+// An ordinal table's entry: a u32 key and a string, at least its u32 length.
+constexpr std::size_t smallest_ordinal_entry = 4 + 4;
 constexpr int sector_size = 512;
 constexpr int sector_bias = 2048;
 
@@ -145,7 +147,7 @@ class BinaryRenderer {
   template <typename Used>
   Decoded<void> read_ordinal_table(const Used& used) {
     SII_TRY(count, m_reader.read_u32_le());
-    if (count > m_reader.remaining() / 8) {
+    if (count > m_reader.remaining() / smallest_ordinal_entry) {
       return decode_failure(DecodeErrorKind::truncated, "ordinal table longer than the data");
     }
     if constexpr (counting) SII_CHECK(m_layout.definitions.begin_ordinals(count, used()));
@@ -243,7 +245,7 @@ class BinaryRenderer {
   }
 
   Decoded<void> write_token(std::uint64_t value) {
-    char chars[12];
+    char chars[max_token_length];
     const int length = decode_token(value, chars);
     if (length < 0) return decode_failure(DecodeErrorKind::corrupt, "invalid token");
     if (length == 0) {
@@ -267,7 +269,7 @@ class BinaryRenderer {
     }
     for (unsigned i = 0; i < parts; ++i) {
       SII_TRY(value, m_reader.read_u64_le());
-      char chars[12];
+      char chars[max_token_length];
       const int length = decode_token(value, chars);
       if (length <= 0) return decode_failure(DecodeErrorKind::corrupt, "invalid id part");
       if (i != 0) m_out.append('.');

@@ -5,10 +5,9 @@ namespace sii {
 int decode_token(std::uint64_t value, char* chars) {
   constexpr std::string_view alphabet = "0123456789abcdefghijklmnopqrstuvwxyz_";
   constexpr std::uint64_t base = 38;
-  constexpr int max_length = 12;
   int length = 0;
   while (value != 0) {
-    if (length == max_length) return -1;
+    if (length == max_token_length) return -1;
     const auto digit = static_cast<std::size_t>(value % base);
     if (digit == 0) return -1;
     chars[length++] = alphabet[digit - 1];

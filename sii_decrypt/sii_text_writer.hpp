@@ -167,8 +167,11 @@ void write_nameless_id(Sink& out, std::uint64_t value) {
   }
 }
 
-// Decodes a base-38 token into `chars` (room for 12); answers the length, or -1 when a
-// digit 0 or a thirteenth digit makes it invalid.
+// The most characters a token has. A u64 can carry a thirteenth base-38 digit; no token does.
+inline constexpr int max_token_length = 12;
+
+// Decodes a base-38 token into `chars` (room for `max_token_length`); answers the length, or
+// -1 when a digit 0 or a thirteenth digit makes it invalid.
 [[nodiscard]] int decode_token(std::uint64_t value, char* chars);
 
 }  // namespace sii

@@ -19,6 +19,22 @@ struct HeaderSearch {
     return marked ? find_line_starting_with(text, from, *marked)
                   : find_line_starting_with(text, from, prefix);
   }
+
+  // The next line worth reading from `start` on, trimmed, with `start` moved past it: inside
+  // a block the next line, outside one the next header (nothing else counts there). Nothing
+  // once the text ends.
+  std::optional<std::string_view> next_line(std::string_view text, bool in_block,
+                                            std::size_t& start) const {
+    if (start >= text.size()) return std::nullopt;
+    if (!in_block) {
+      const auto header = next(text, start);
+      if (!header) return std::nullopt;
+      start = *header;
+    }
+    const TextLine line = line_at(text, start);
+    start = line.next;
+    return line.trimmed;
+  }
 };
 
 void scan_player_vehicles_units(std::string_view text, const HeaderSearch& headers,
@@ -27,16 +43,8 @@ void scan_player_vehicles_units(std::string_view text, const HeaderSearch& heade
   std::optional<std::string_view> trailer;
   bool attached = false;
   std::size_t start = 0;
-  while (start < text.size()) {
-    // Outside a block only a header counts: go straight to the next one.
-    if (!in_block) {
-      const auto header = headers.next(text, start);
-      if (!header) return;
-      start = *header;
-    }
-    const TextLine next = line_at(text, start);
-    const std::string_view line = next.trimmed;
-    start = next.next;
+  while (const auto next = headers.next_line(text, in_block, start)) {
+    const std::string_view line = *next;
     if (line.starts_with("player_vehicles :")) {
       in_block = true;
       trailer.reset();
@@ -60,15 +68,8 @@ void scan_economy_unit(std::string_view text, const HeaderSearch& headers, Playe
                        OrderedIdSet& trailers) {
   bool in_economy = false;
   std::size_t start = 0;
-  while (start < text.size()) {
-    if (!in_economy) {
-      const auto header = headers.next(text, start);
-      if (!header) return;
-      start = *header;
-    }
-    const TextLine next = line_at(text, start);
-    const std::string_view line = next.trimmed;
-    start = next.next;
+  while (const auto next = headers.next_line(text, in_economy, start)) {
+    const std::string_view line = *next;
     if (line.starts_with("economy :") && holds_brace(line)) {
       in_economy = true;
     } else if (!in_economy) {

@@ -299,6 +299,8 @@ std::expected<void, std::error_code> ensure_folder_unless_present(const fs::path
 
 std::expected<FolderLock, std::error_code> lock_folder(const fs::path& folder,
                                                        std::chrono::milliseconds patience) {
+  // A folder another holder has is tried again this often, until the patience runs out.
+  constexpr std::chrono::milliseconds poll_interval{20};
   if (holds_nul(folder)) return std::unexpected(error_of(std::errc::invalid_argument));
   FileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!handle.valid()) return std::unexpected(last_error());
@@ -310,7 +312,7 @@ std::expected<FolderLock, std::error_code> lock_folder(const fs::path& folder,
     if (std::chrono::steady_clock::now() >= give_up) {
       return std::unexpected(error_of(std::errc::resource_unavailable_try_again));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(poll_interval);
   }
 }
 

@@ -112,8 +112,8 @@ struct Regex::Compiled {
   // Matching only reads the compiled pattern, so copies and threads share it.
   std::shared_ptr<const pcre2_code> code;
   // The match block every search with it reuses: one per compiled Regex, and one per thread
-  // for a fixed pattern.
-  MatchDataPtr match_data;
+  // for a fixed pattern. Each search writes it (see `Regex::find`), hence mutable.
+  mutable MatchDataPtr match_data;
 };
 
 std::optional<Regex> Regex::with_code(std::shared_ptr<const pcre2_code> code) {
@@ -125,7 +125,7 @@ std::optional<Regex> Regex::with_code(std::shared_ptr<const pcre2_code> code) {
   return Regex(std::move(compiled));
 }
 
-Regex::Regex(std::shared_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
+Regex::Regex(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(compiled)) {}
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 Regex::~Regex() = default;
@@ -256,7 +256,7 @@ Regex fixed_regex(std::string_view pattern) {
   // same few patterns for every vehicle, and a search copies its result out of the block.
   // Compiled once, machine code always pays, and it spares the interpreter's look over the
   // rest of the subject at every search.
-  using ThreadPatterns = std::unordered_map<std::string, std::shared_ptr<Regex::Compiled>,
+  using ThreadPatterns = std::unordered_map<std::string, std::shared_ptr<const Regex::Compiled>,
                                             PatternHash, std::equal_to<>>;
   thread_local ThreadPatterns patterns;
   auto known = patterns.find(pattern);

@@ -12,6 +12,12 @@ struct pcre2_real_code_8;
 
 namespace qh {
 
+// How `Regex::compile` compiles a pattern.
+struct RegexOptions {
+  // Machine-code compilation: worth it only for searches over a whole save.
+  bool jit = false;
+};
+
 // A compiled PCRE2 pattern in UTF + UCP mode: "^" in "(?m)" mode matches after every "\n",
 // offsets are byte offsets. Subjects that are not valid UTF-8 are searched as well; invalid
 // sequences simply match nothing.
@@ -21,11 +27,6 @@ namespace qh {
 // Alphabetic, M, Nd, Pc and Join_Control. The pattern is compiled with them spelled as those
 // properties, because PCRE2's own UCP classes differ: its "\s" takes U+180E, its "\w" misses
 // combining marks, connector punctuation other than "_" and the joiners, and takes "²".
-struct RegexOptions {
-  // Machine-code compilation: worth it only for searches over a whole save.
-  bool jit = false;
-};
-
 class Regex {
  public:
   // One match: the byte ranges of the whole match (group 0) and of each capture group.
@@ -67,6 +68,9 @@ class Regex {
 
   // The first match that starts at or after `start` (a byte offset on a character boundary).
   // "^" still sees the whole subject, so a line start is a line start of the subject.
+  // Const, though PCRE2 writes the search into the match block, which a fixed pattern's Regex
+  // objects on one thread share: the result is copied out before it returns, so the next
+  // search on that thread may reuse the block. A Regex is searched from one thread at a time.
   [[nodiscard]] std::optional<Match> find(std::string_view subject, std::size_t start = 0) const;
 
   // Calls `visit(match)` for every match in text order until it returns false.
@@ -88,7 +92,7 @@ class Regex {
  private:
   friend Regex fixed_regex(std::string_view pattern);
   struct Compiled;
-  explicit Regex(std::shared_ptr<Compiled> compiled);
+  explicit Regex(std::shared_ptr<const Compiled> compiled);
   // The pattern compiled, or nothing when it does not compile.
   static std::shared_ptr<const pcre2_real_code_8> compiled_code(std::string_view pattern,
                                                                 RegexOptions options);
@@ -99,7 +103,7 @@ class Regex {
   static std::size_t next_start_after_empty(std::string_view subject, std::size_t offset);
 
   // Shared with the thread's other Regex objects of the same fixed pattern.
-  std::shared_ptr<Compiled> compiled_;
+  std::shared_ptr<const Compiled> compiled_;
 };
 
 // The text with a backslash before every ASCII punctuation character, so that it matches

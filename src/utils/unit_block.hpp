@@ -22,7 +22,8 @@ class UnitBlocks {
   explicit UnitBlocks(std::string_view text) : text_(text) {}
 
   // The block that starts at `start`; nothing when `start` is the text's end or the text
-  // ends before the block closes.
+  // ends before the block closes. Const, though it adds to the record of brace steps: see
+  // `steps_`.
   [[nodiscard]] std::optional<std::string_view> block_at(std::size_t start) const;
 
   // The characters of the text looked at so far, counted once per look.
@@ -38,6 +39,10 @@ class UnitBlocks {
   std::size_t level_step(std::size_t from, Direction direction) const;
 
   std::string_view text_;
+  // The brace steps worked out so far, and the characters looked at for them: what
+  // `block_at` learns, shared by every extraction over these blocks. Any state of the record
+  // gives the same blocks, so a lookup stays const; but it is written unguarded, so one thread
+  // at a time extracts blocks, and a second thread takes blocks of its own.
   mutable std::array<std::unordered_map<std::size_t, std::size_t>, 2> steps_;
   mutable std::size_t visited_ = 0;
 };

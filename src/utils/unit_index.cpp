@@ -118,24 +118,33 @@ void for_each_type_line_start_and_colon(std::string_view text, std::size_t begin
 }
 
 constexpr std::size_t first_table_size = 1024;
-// A text of at least this much per worker is indexed by several, at most this many.
-constexpr std::size_t min_worker_bytes = std::size_t{8} << 20;
+// A text of at least this much is indexed by several workers side by side, one per CPU this
+// process may use and at most `max_workers`: with four CPUs, a 16 MiB text gets four workers
+// of about 4 MiB each. A shorter text is indexed in one pass.
+constexpr std::size_t min_split_bytes = std::size_t{16} << 20;
 constexpr unsigned max_workers = 4;
 // The workers take stretches of about this much text in turn: the units of a save gather in
 // a few places (the fleet, the other vehicles), and small stretches share them out.
 constexpr std::size_t stretch_bytes = std::size_t{256} << 10;
 
+// The stretches a text is indexed in: one when it is short or when the process may use a
+// single CPU.
+unsigned stretch_count(std::size_t text_size) {
+  if (text_size < min_split_bytes || usable_cpu_count() == 1) return 1;
+  return static_cast<unsigned>((text_size + stretch_bytes - 1) / stretch_bytes);
+}
+
 unsigned worker_count(unsigned stretches) { return parallel_part_count(stretches, 1, max_workers); }
+
+// Spreads the kind over every bit of the key's hash (2^64 divided by the golden ratio, odd).
+constexpr std::uint64_t kind_hash_multiplier = 0x9E3779B97F4A7C15u;
 
 }  // namespace
 
 UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes)
     // A long save is indexed by several workers side by side: one pass over it is bound by
     // how fast one core reads memory.
-    : UnitIndex(text, marked_prefixes,
-                parallel_part_count(text.size(), min_worker_bytes, max_workers) == 1
-                    ? 1u
-                    : static_cast<unsigned>((text.size() + stretch_bytes - 1) / stretch_bytes)) {}
+    : UnitIndex(text, marked_prefixes, stretch_count(text.size())) {}
 
 UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes,
                      unsigned parts)
@@ -224,7 +233,7 @@ void UnitIndex::index_line(std::size_t line_start, HeaderTable& table) const {
 
 std::uint32_t UnitIndex::key_tag(UnitKind kind, std::string_view id) {
   const std::uint64_t hash =
-      std::hash<std::string_view>{}(id) ^ (static_cast<std::uint64_t>(kind) * 0x9E3779B97F4A7C15u);
+      std::hash<std::string_view>{}(id) ^ (static_cast<std::uint64_t>(kind) * kind_hash_multiplier);
   return static_cast<std::uint32_t>(hash >> 32);
 }
 

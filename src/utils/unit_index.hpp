@@ -40,7 +40,8 @@ class UnitLookup {
   // Exactly the first match of `unit_lookup_pattern(kind, id)` in the text.
   [[nodiscard]] virtual std::optional<UnitHeader> find(UnitKind kind,
                                                        std::string_view id) const = 0;
-  // The unit block (as `extract_unit_block` reads it) that starts at the offset.
+  // The unit block (as `extract_unit_block` reads it) that starts at the offset. It may add
+  // to a record of blocks (`UnitBlocks`), which one thread at a time writes.
   [[nodiscard]] virtual std::optional<std::string_view> block_at(std::size_t offset) const = 0;
 };
 
@@ -78,9 +79,10 @@ class UnitIndex final : public UnitLookup {
   // Each of the marked prefixes ends in " :"; the same pass finds every place where one
   // stands (see `prefix_offsets`).
   explicit UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes = {});
-  // The same index, built from `parts` stretches of the text (at least one), which up to four
-  // workers side by side take in turn; the constructor above picks their number from the
-  // text's size and the processor.
+  // The same index, built from `parts` stretches of the text (at least one), which workers
+  // side by side take in turn: one per CPU this process may use, at most four and no more
+  // than the stretches. The constructor above cuts a text of 16 MiB or more into stretches of
+  // about 256 KiB, and a shorter one, or any text on a single CPU, not at all.
   UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes,
             unsigned parts);
 
@@ -106,8 +108,10 @@ class UnitIndex final : public UnitLookup {
     std::uint32_t id_end = 0;
   };
 
-  // A header on its way into a table: its slot is fetched from memory while the scan goes
-  // on, and it goes in a few headers later, still in text order.
+  // How many headers are on their way into a table at once: a header's slot is fetched when
+  // the scan meets it, and it goes in this many headers later, once the slot is at hand.
+  static constexpr std::size_t prefetch_depth = 8;
+  // A header on its way into a table; they go in in text order.
   struct PendingHeader {
     Slot slot;
     std::uint32_t id_start = 0;
@@ -119,7 +123,7 @@ class UnitIndex final : public UnitLookup {
   struct alignas(64) HeaderTable {
     std::vector<Slot> slots;
     std::size_t used = 0;
-    std::array<PendingHeader, 8> pending;
+    std::array<PendingHeader, prefetch_depth> pending;
     std::size_t pending_count = 0;
   };
   using PrefixOffsets = std::vector<std::vector<std::size_t>>;
