@@ -40,8 +40,9 @@ struct Block {
   std::size_t length = 0;
 };
 
-// A fresh mapping of `length` bytes aligned to a huge page; std::bad_alloc when there is none.
-Block map_block(std::size_t length) {
+// A fresh mapping of `length` bytes aligned to a huge page, for a text of `size` bytes;
+// std::bad_alloc when there is none.
+Block map_block(std::size_t length, std::size_t size) {
   const std::size_t mapped = length + huge_page_bytes;
   void* start = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) throw std::bad_alloc();
@@ -52,7 +53,10 @@ Block map_block(std::size_t length) {
   char* const end = aligned + length;
   if (end < first + mapped) ::munmap(end, static_cast<std::size_t>(first + mapped - end));
   // Only a hint: a kernel without transparent huge pages refuses it, and 4 KiB pages serve.
-  if (huge_pages_wanted()) ::madvise(aligned, length, MADV_HUGEPAGE);
+  // The huge page the text ends in would be resident whole, so the hint stops before it: the
+  // room left for a larger text later costs nothing until it is used.
+  const std::size_t whole_pages = size / huge_page_bytes * huge_page_bytes;
+  if (huge_pages_wanted() && whole_pages > 0) ::madvise(aligned, whole_pages, MADV_HUGEPAGE);
   return {aligned, length};
 }
 
@@ -61,9 +65,9 @@ void unmap_block(Block block) { ::munmap(block.address, block.length); }
 // The free blocks kept for the next large texts, shared by every thread.
 class BlockKeeper {
  public:
-  // The smallest free block that holds `length` bytes, else a fresh mapping; `reused` tells
-  // which.
-  Block take(std::size_t length, bool& reused) {
+  // The smallest free block that holds `length` bytes, else a fresh mapping for a text of
+  // `size` bytes; `reused` tells which.
+  Block take(std::size_t length, std::size_t size, bool& reused) {
     {
       const std::lock_guard lock(mutex_);
       Block* best = nullptr;
@@ -80,7 +84,7 @@ class BlockKeeper {
       }
     }
     reused = false;
-    return map_block(length);
+    return map_block(length, size);
   }
 
   // Keeps the block; when that makes one too many, the smallest goes back to the system.
@@ -140,7 +144,7 @@ TextBuffer::TextBuffer(std::size_t size) : size_(size) {
     return;
   }
   bool reused = false;
-  const Block block = keeper().take(block_length_for(size), reused);
+  const Block block = keeper().take(block_length_for(size), size, reused);
   data_ = block.address;
   block_length_ = block.length;
   fresh_ = !reused;
