@@ -50,23 +50,20 @@ bool holds_exactly(const FileDescriptor& file, std::string_view content) {
 
 }  // namespace
 
-std::optional<FileDescriptor> open_carried_library(const std::filesystem::path& folder,
-                                                   std::span<const unsigned char> carried_library) {
+bool keep_carried_library(const std::filesystem::path& folder,
+                          std::span<const unsigned char> carried_library) {
   const auto path = folder / sii_library_file_name;
   const std::string_view carried(reinterpret_cast<const char*>(carried_library.data()),
                                  carried_library.size());
   for (int check = 0; check < most_checks; ++check) {
     // The whole content is compared: a size check alone would keep a stale library after an
-    // upgrade, or load whatever another program put there. It is read through the descriptor
-    // that is loaded later, so a file put in its place meanwhile is never the one loaded.
-    if (auto file = open_for_reading(path); file && holds_exactly(*file, carried)) {
-      return std::move(*file);
-    }
+    // upgrade, or whatever another program put there.
+    if (auto file = open_for_reading(path); file && holds_exactly(*file, carried)) return true;
     // Replaced by rename, never truncated in place: a process that still maps the old file
     // keeps its pages intact.
-    if (!write_file_replacing(path, carried)) return std::nullopt;
+    if (!write_file_replacing(path, carried)) return false;
   }
-  return std::nullopt;
+  return false;
 }
 
 std::optional<int> sealed_library_copy(std::span<const unsigned char> carried_library) {

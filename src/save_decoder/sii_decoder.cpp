@@ -59,7 +59,7 @@ std::expected<TextBuffer, DecodeFailure> decode_sii_file_with_library(
   if (!ensure_folder(*folder)) return no_text;
   // The folder's file is kept equal to the carried bytes, but the copy loaded is one that no
   // other process can change.
-  if (!open_carried_library(*folder, carried_library)) return no_text;
+  if (!keep_carried_library(*folder, carried_library)) return no_text;
   const auto loaded_copy = sealed_library_copy(carried_library);
   if (!loaded_copy) return no_text;
 

@@ -10,8 +10,8 @@ namespace qh {
 // not handed back to the system when the text is dropped: the process keeps it for the next
 // large text, so that a command after the first writes into pages that are already there
 // instead of faulting in fresh ones (which, on some machines, costs more than the scan).
-// What is kept is bounded: at most `kept_block_count` blocks, each no larger than the
-// largest text asked for. Small texts come from the ordinary heap.
+// What is kept is bounded: at most `kept_block_count` blocks, each the largest text asked
+// for at most, rounded up to whole huge pages. Small texts come from the ordinary heap.
 class TextBuffer {
  public:
   TextBuffer() noexcept = default;
