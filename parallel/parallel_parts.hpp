@@ -87,6 +87,39 @@ void run_in_parallel_parts(unsigned parts, const Work& work) {
   }
 }
 
+namespace parallel_detail {
+
+// Which of two jobs goes first when both run on the calling thread.
+enum class WithoutThread { background_first, foreground_first };
+
+template <typename Background, typename Foreground>
+void run_beside(const Background& background, const Foreground& foreground, WithoutThread order) {
+  std::exception_ptr background_failure;
+  std::exception_ptr foreground_failure;
+  const auto run_background = [&]() noexcept {
+    try {
+      background();
+    } catch (...) {
+      background_failure = std::current_exception();
+    }
+  };
+  {
+    std::optional<std::jthread> thread;
+    if (usable_cpu_count() > 1) thread = start_thread(run_background);
+    if (!thread && order == WithoutThread::background_first) run_background();
+    try {
+      foreground();
+    } catch (...) {
+      foreground_failure = std::current_exception();
+    }
+    if (!thread && order == WithoutThread::foreground_first) run_background();
+  }
+  if (foreground_failure) std::rethrow_exception(foreground_failure);
+  if (background_failure) std::rethrow_exception(background_failure);
+}
+
+}  // namespace parallel_detail
+
 // Runs `background` on a thread of its own while `foreground` runs on the calling thread, both
 // finished on return. On a single CPU, or when the thread cannot be started, `background` runs
 // to its end on the calling thread first and `foreground` after it, so a foreground that waits
@@ -94,21 +127,20 @@ void run_in_parallel_parts(unsigned parts, const Work& work) {
 // here once `background` is done; else what `background` threw.
 template <typename Background, typename Foreground>
 void run_alongside(const Background& background, const Foreground& foreground) {
-  std::exception_ptr failure;
-  const auto run_background = [&]() noexcept {
-    try {
-      background();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  };
-  {
-    std::optional<std::jthread> thread;
-    if (usable_cpu_count() > 1) thread = parallel_detail::start_thread(run_background);
-    if (!thread) run_background();
-    foreground();
-  }
-  if (failure) std::rethrow_exception(failure);
+  parallel_detail::run_beside(background, foreground,
+                              parallel_detail::WithoutThread::background_first);
+}
+
+// Runs `leader` on the calling thread while `follower`, which reads what the leader makes as it
+// comes, runs on a thread of its own; both finished on return. The leader is the longer work
+// that the caller waits for: it keeps the CPU the caller already has, which on a machine of
+// uneven CPUs may be faster than the one a new thread gets. On a single CPU, or when the
+// thread cannot be started, `leader` runs to its end first and `follower` after it. A follower
+// that waits for the leader must learn that it stopped, whatever way it stops. What `leader`
+// throws is thrown again here once `follower` is done; else what `follower` threw.
+template <typename Leader, typename Follower>
+void run_leading(const Leader& leader, const Follower& follower) {
+  parallel_detail::run_beside(follower, leader, parallel_detail::WithoutThread::foreground_first);
 }
 
 }  // namespace qh

@@ -73,7 +73,7 @@ class ByteReader {
  private:
   [[nodiscard]] bool wait_until_ready(std::size_t needed) {
     if (m_progress == nullptr) return false;
-    m_ready = m_progress->wait_for(needed);
+    m_ready = m_progress->wait_for(needed).ready;
     return m_ready >= needed;
   }
 

@@ -75,21 +75,20 @@ Decoded<PreparedText> prepare_encrypted_file(std::span<const std::byte> file) {
                         std::move(measured->layout)};
   }
 
-  // A large payload: measure a binary one while it inflates on another thread (on a single
+  // A large payload: measure a binary one on another thread while it inflates (on a single
   // CPU, once it has inflated).
   InflateProgress progress;
   Decoded<void> inflated;
   std::optional<Decoded<MeasuredBinary>> binary;
-  qh::run_alongside(
-      [&] { inflated = inflate_payload(compressed, payload.span(), &progress); },
-      [&] {
-        const std::size_t head = progress.wait_for(4);
-        if (detect_stored_form(payload.span().first(std::min<std::size_t>(head, 4))) ==
-            StoredForm::binary) {
-          binary =
-              measure_binary_form(payload.span(), text_limit_for_binary(payload.size()), &progress);
-        }
-      });
+  qh::run_leading([&] { inflated = inflate_payload(compressed, payload.span(), &progress); },
+                  [&] {
+                    const std::size_t head = progress.wait_for(4).ready;
+                    if (detect_stored_form(payload.span().first(std::min<std::size_t>(head, 4))) ==
+                        StoredForm::binary) {
+                      binary = measure_binary_form(
+                          payload.span(), text_limit_for_binary(payload.size()), &progress);
+                    }
+                  });
   if (!inflated) return std::unexpected(inflated.error());
   if (binary) {
     if (!*binary) return std::unexpected(binary->error());

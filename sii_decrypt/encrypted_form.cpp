@@ -116,21 +116,48 @@ Decoded<DecryptedPayload> decrypt_encrypted_form(std::span<const std::byte> file
   return DecryptedPayload{std::move(*compressed), *payload_size};
 }
 
-Decoded<void> inflate_payload(std::span<const std::byte> compressed, std::span<std::byte> out,
-                              InflateProgress* progress) noexcept {
-  // Bytes are handed on in slices while another thread reads them.
+namespace {
+
+// The zlib wrapper (RFC 1950) around the deflate data is read here and the data inflated raw,
+// so that the Adler-32 of a large payload is computed on another thread as the payload comes
+// out, not inside the inflate. It accepts what zlib's own wrapper accepts with a 32 KiB window:
+// method 8, a window of at most 32 KiB, a header check that divides by 31, no preset
+// dictionary, and the checksum, big-endian, in the four bytes after the deflate data.
+constexpr std::size_t zlib_header_size = 2;
+constexpr std::size_t zlib_checksum_size = 4;
+
+bool zlib_header_accepted(std::span<const std::byte> stream) {
+  if (stream.size() < zlib_header_size) return false;
+  constexpr unsigned deflate_method = 8;
+  constexpr unsigned largest_window_code = 7;  // 2^(7 + 8) bytes
+  constexpr unsigned preset_dictionary_flag = 0x20;
+  constexpr unsigned header_check_divisor = 31;
+  const auto method_and_window = std::to_integer<unsigned>(stream[0]);
+  const auto flags = std::to_integer<unsigned>(stream[1]);
+  return ((method_and_window << 8) | flags) % header_check_divisor == 0 &&
+         (method_and_window & 0xF) == deflate_method &&
+         (method_and_window >> 4) <= largest_window_code && (flags & preset_dictionary_flag) == 0;
+}
+
+// Inflates raw deflate data into `out`, which must come out exactly full with the data
+// ending there; answers the bytes after that end. The end is always published.
+Decoded<std::span<const std::byte>> inflate_deflate_data(std::span<const std::byte> data,
+                                                         std::span<std::byte> out,
+                                                         InflateProgress* progress) noexcept {
+  // Bytes are handed on in slices while other threads read them.
   constexpr std::size_t slice = std::size_t{256} << 10;
+  constexpr int raw_deflate_window = -15;
   z_stream stream{};
-  const auto finish = [&](Decoded<void> result) {
+  const auto finish = [&](Decoded<std::span<const std::byte>> result) {
     if (progress != nullptr) progress->publish(result ? out.size() : stream.total_out, true);
     return result;
   };
-  if (inflateInit(&stream) != Z_OK) {
+  if (inflateInit2(&stream, raw_deflate_window) != Z_OK) {
     return finish(decode_failure(DecodeErrorKind::internal, "cannot set up zlib"));
   }
   const std::unique_ptr<z_stream, InflateEnd> stream_guard(&stream);
-  stream.next_in = const_cast<Bytef*>(as_uchar(compressed.data()));
-  stream.avail_in = static_cast<uInt>(compressed.size());
+  stream.next_in = const_cast<Bytef*>(as_uchar(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
   stream.next_out = as_uchar(out.data());
   int result = Z_OK;
   while (result == Z_OK && stream.total_out < out.size()) {
@@ -141,8 +168,8 @@ Decoded<void> inflate_payload(std::span<const std::byte> compressed, std::span<s
     if (progress != nullptr) progress->publish(stream.total_out, false);
   }
   if (result == Z_OK) {
-    // Full but not ended: one spare byte tells a longer stream from one that only needs
-    // to see its end.
+    // Full but not ended: one spare byte tells longer data from data that only needs to see
+    // its end.
     std::byte spare{};
     stream.next_out = as_uchar(&spare);
     stream.avail_out = 1;
@@ -158,10 +185,59 @@ Decoded<void> inflate_payload(std::span<const std::byte> compressed, std::span<s
     return finish(
         decode_failure(DecodeErrorKind::inflate_failed, "payload shorter than its size field"));
   }
-  if (stream.avail_in != 0) {
-    return finish(decode_failure(DecodeErrorKind::inflate_failed, "bytes after the zlib stream"));
+  return finish(data.subspan(data.size() - stream.avail_in));
+}
+
+uLong adler32_of(uLong checksum, std::span<const std::byte> bytes) {
+  return adler32_z(checksum, as_uchar(bytes.data()), bytes.size());
+}
+
+// The Adler-32 of `out`, read as an inflate running on another thread publishes it, up to
+// where that inflate stops.
+uLong checksum_as_inflated(std::span<const std::byte> out, const InflateProgress& progress) {
+  uLong checksum = adler32(0, Z_NULL, 0);
+  std::size_t done = 0;
+  while (true) {
+    const InflateProgress::Seen seen = progress.wait_for(done + 1);
+    const std::size_t ready = std::min(seen.ready, out.size());
+    if (ready > done) checksum = adler32_of(checksum, out.subspan(done, ready - done));
+    done = std::max(done, ready);
+    if (seen.finished) return checksum;
   }
-  return finish({});
+}
+
+}  // namespace
+
+Decoded<void> inflate_payload(std::span<const std::byte> compressed, std::span<std::byte> out,
+                              InflateProgress* progress) noexcept {
+  if (!zlib_header_accepted(compressed)) {
+    if (progress != nullptr) progress->publish(0, true);
+    return decode_failure(DecodeErrorKind::inflate_failed, "not a zlib stream zlib accepts");
+  }
+  const auto data = compressed.subspan(zlib_header_size);
+  Decoded<std::span<const std::byte>> after_data;
+  uLong checksum = 0;
+  if (progress == nullptr) {
+    after_data = inflate_deflate_data(data, out, nullptr);
+    if (after_data) checksum = adler32_of(adler32(0, Z_NULL, 0), out);
+  } else {
+    qh::run_leading([&] { after_data = inflate_deflate_data(data, out, progress); },
+                    [&] { checksum = checksum_as_inflated(out, *progress); });
+  }
+  if (!after_data) return std::unexpected(after_data.error());
+  if (after_data->size() < zlib_checksum_size) {
+    return decode_failure(DecodeErrorKind::inflate_failed, "zlib stream cut in its checksum");
+  }
+  if (after_data->size() > zlib_checksum_size) {
+    return decode_failure(DecodeErrorKind::inflate_failed, "bytes after the zlib stream");
+  }
+  std::uint32_t stored = 0;
+  for (const std::byte byte : *after_data)
+    stored = (stored << 8) | std::to_integer<std::uint32_t>(byte);
+  if (stored != checksum) {
+    return decode_failure(DecodeErrorKind::inflate_failed, "payload checksum differs");
+  }
+  return {};
 }
 
 }  // namespace sii

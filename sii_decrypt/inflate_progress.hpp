@@ -6,10 +6,16 @@
 
 namespace sii {
 
-// How far an inflate running on another thread has got: the reader of the payload waits
-// here for bytes that are not written yet, so measuring the text overlaps inflating.
+// How far an inflate running on another thread has got: the readers of the payload (the
+// measuring pass, the checksum) wait here for bytes that are not written yet, so their work
+// overlaps inflating.
 class InflateProgress {
  public:
+  struct Seen {
+    std::size_t ready;  // the first `ready` bytes are written
+    bool finished;      // the inflate has stopped: no more bytes come
+  };
+
   // Called by the inflating thread: the first `ready` bytes are written; `finished` once it
   // has stopped, with or without success.
   void publish(std::size_t ready, bool finished) {
@@ -17,13 +23,12 @@ class InflateProgress {
     m_state.notify_all();
   }
 
-  // Blocks until at least `needed` bytes are written or the inflate has stopped; answers
-  // the bytes written.
-  [[nodiscard]] std::size_t wait_for(std::size_t needed) const {
+  // Blocks until at least `needed` bytes are written or the inflate has stopped.
+  [[nodiscard]] Seen wait_for(std::size_t needed) const {
     while (true) {
       const std::uint64_t state = m_state.load(std::memory_order_acquire);
-      const auto ready = static_cast<std::size_t>(state & ~finished_bit);
-      if (ready >= needed || (state & finished_bit) != 0) return ready;
+      const Seen seen{static_cast<std::size_t>(state & ~finished_bit), (state & finished_bit) != 0};
+      if (seen.ready >= needed || seen.finished) return seen;
       m_state.wait(state, std::memory_order_acquire);
     }
   }

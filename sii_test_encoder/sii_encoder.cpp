@@ -58,6 +58,7 @@ Bytes encrypt(std::span<const std::uint8_t> payload, const EncryptOptions& optio
   Bytes compressed = deflate_bytes(payload);
   compressed.insert(compressed.end(), options.trailing_after_stream.begin(),
                     options.trailing_after_stream.end());
+  if (options.edit_stream) options.edit_stream(compressed);
   std::array<unsigned char, 16> iv{};
   for (std::size_t i = 0; i < iv.size(); ++i) iv[i] = static_cast<unsigned char>(0x11 * i + 3);
   Bytes ciphertext = aes_encrypt(compressed, iv);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -24,6 +25,8 @@ struct EncryptOptions {
   std::int64_t size_field = -1;  // -1: the payload's real length
   bool break_padding = false;    // last block's padding made invalid
   Bytes trailing_after_stream;   // bytes appended after the zlib stream, inside the cipher
+  // Changes the zlib stream (with any trailing bytes) before it is encrypted.
+  std::function<void(Bytes&)> edit_stream;
 };
 [[nodiscard]] Bytes encrypt(std::span<const std::uint8_t> payload,
                             const EncryptOptions& options = {});

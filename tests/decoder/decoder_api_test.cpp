@@ -1,7 +1,10 @@
 // The exports on text, encrypted and 3nK input, bad arguments and the size-query cache.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,79 @@ TEST(DecryptAndDecodeMemory, LargeFilesDecryptAsSmallOnes) {
     EXPECT_EQ(result.status, c.status) << c.name;
     if (c.status == 0) {
       EXPECT_TRUE(result.text == text) << c.name;
+    }
+  }
+}
+
+// The zlib wrapper around the payload (header, checksum, end) is read by the library itself.
+// It must accept exactly the streams zlib's own uncompress2 takes whole, to the payload's
+// length: for a small payload inflated in one go and for a large one whose checksum is
+// computed beside a sliced inflate.
+TEST(DecryptAndDecodeMemory, ZlibStreamsAreTakenAsZlibTakesThem) {
+  using Edit = std::function<void(Bytes&)>;
+  // A header of this method and window byte and these flags, with its check bits set right.
+  const auto header = [](std::uint8_t method_and_window, std::uint8_t flags) -> Edit {
+    return [=](Bytes& stream) {
+      const unsigned remainder = (method_and_window * 256u + flags) % 31;
+      stream[0] = method_and_window;
+      stream[1] = static_cast<std::uint8_t>(flags + (remainder == 0 ? 0 : 31 - remainder));
+    };
+  };
+  const auto flip_from_end = [](std::size_t distance) -> Edit {
+    return [=](Bytes& stream) { stream[stream.size() - distance] ^= 0x01; };
+  };
+  const auto cut = [](std::size_t bytes) -> Edit {
+    return [=](Bytes& stream) { stream.resize(stream.size() - std::min(bytes, stream.size())); };
+  };
+  // Streams of a few bytes are tried on the small payload only: for the large one the size
+  // field alone already gives them away.
+  const struct {
+    const char* name;
+    Edit edit;
+    bool few_bytes = false;
+  } edits[] = {
+      {"as made", [](Bytes&) {}},
+      {"smallest window", header(0x08, 0x80)},
+      {"4 KiB window", header(0x48, 0x80)},
+      {"64 KiB window", header(0x88, 0x80)},
+      {"method 7", header(0x77, 0x80)},
+      {"method 15", header(0x7F, 0x80)},
+      {"preset dictionary", header(0x78, 0xA0)},
+      {"header check off by one", [](Bytes& stream) { stream[1] ^= 0x01; }},
+      {"checksum's last byte", flip_from_end(1)},
+      {"checksum's first byte", flip_from_end(4)},
+      {"last byte of the deflate data", flip_from_end(5)},
+      {"checksum cut by one byte", cut(1)},
+      {"checksum cut by three bytes", cut(3)},
+      {"no checksum", cut(4)},
+      {"one byte after the checksum", [](Bytes& stream) { stream.push_back(0); }},
+      {"header only", [](Bytes& stream) { stream.resize(2); }, true},
+      {"half a header", [](Bytes& stream) { stream.resize(1); }, true},
+      {"nothing", [](Bytes& stream) { stream.clear(); }, true},
+  };
+  const std::string payloads[] = {small_text, incompressible_text(std::size_t{1} << 20)};
+  for (const std::string& payload : payloads) {
+    for (const auto& e : edits) {
+      if (e.few_bytes && payload.size() > small_text.size()) continue;
+      Bytes stream;
+      EncryptOptions options;
+      options.edit_stream = [&](Bytes& made) {
+        e.edit(made);
+        stream = made;
+      };
+      const Bytes file = encrypt(to_bytes(payload), options);
+      std::string inflated(payload.size(), '\0');
+      uLongf inflated_size = inflated.size();
+      uLong stream_size = stream.size();
+      const bool zlib_takes_it = uncompress2(reinterpret_cast<Bytef*>(inflated.data()),
+                                             &inflated_size, stream.data(), &stream_size) == Z_OK &&
+                                 inflated_size == payload.size() && stream_size == stream.size();
+      const DecodeResult result = decode_with(DecryptAndDecodeMemory, file);
+      EXPECT_EQ(result.status, zlib_takes_it ? 0 : inflate_failed)
+          << e.name << ", payload of " << payload.size() << " bytes";
+      if (zlib_takes_it) {
+        EXPECT_TRUE(result.text == payload) << e.name;
+      }
     }
   }
 }

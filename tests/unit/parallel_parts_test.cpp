@@ -111,10 +111,38 @@ bool alongside_runs_both(bool background_before_foreground) {
   return background_done && (!background_before_foreground || seen_done);
 }
 
+// The leader runs on the calling thread; where the follower has no thread of its own, it
+// runs once the leader is done. The leader's failure comes back before the follower's.
+bool leading_runs_both(bool leader_before_follower) {
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> leader_done = false;
+  bool leader_on_caller = false;
+  bool seen_done = false;
+  run_leading(
+      [&] {
+        leader_on_caller = std::this_thread::get_id() == caller;
+        leader_done = true;
+      },
+      [&] { seen_done = leader_done.load(); });
+  const auto failure_of = [](auto leader, auto follower) -> std::string {
+    try {
+      run_leading(leader, follower);
+    } catch (const std::runtime_error& error) {
+      return error.what();
+    }
+    return "";
+  };
+  const auto fail = [](const char* what) { return [what] { throw std::runtime_error(what); }; };
+  return leader_done && leader_on_caller && (!leader_before_follower || seen_done) &&
+         failure_of(fail("leader"), fail("follower")) == "leader" &&
+         failure_of([] {}, fail("follower")) == "follower";
+}
+
 TEST(ParallelParts, RunOnTheCallingThreadWhereNoThreadStarts) {
   // With threads, as a reference for the checks themselves.
   ASSERT_TRUE(parts_run_once_and_failures_come_back(6));
   ASSERT_TRUE(alongside_runs_both(false));
+  ASSERT_TRUE(leading_runs_both(false));
   const auto outcome = run_without_threads(ThreadStart::fails, [] {
     bool started = true;
     try {
@@ -122,16 +150,18 @@ TEST(ParallelParts, RunOnTheCallingThreadWhereNoThreadStarts) {
     } catch (const std::system_error&) {
       started = false;
     }
-    return !started && parts_run_once_and_failures_come_back(6) && alongside_runs_both(true);
+    return !started && parts_run_once_and_failures_come_back(6) && alongside_runs_both(true) &&
+           leading_runs_both(true);
   });
   if (outcome == ChildOutcome::unsupported) GTEST_SKIP() << "no seccomp filter here";
   EXPECT_EQ(outcome, ChildOutcome::passed);
-  // On one CPU a job is never split, and the background runs first.
+  // On one CPU a job is never split, the background runs first and the leader before its
+  // follower.
   EXPECT_EQ(run_without_threads(
                 ThreadStart::kills,
                 [] {
                   return parallel_part_count(std::size_t{1} << 30, 1, 8) == 1 &&
-                         alongside_runs_both(true);
+                         alongside_runs_both(true) && leading_runs_both(true);
                 },
                 1),
             ChildOutcome::passed);
