@@ -10,6 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "byte_blocks.hpp"
+
 namespace sii {
 
 // The value spellings of SII text, written into a sink (see text_sinks.hpp).
@@ -106,29 +108,66 @@ void write_float(Sink& out, float value) {
   }
 }
 
+namespace text_detail {
+
+// The lanes of a block that hold a byte of a bare string, [0-9A-Za-z_]. A letter of either case
+// with bit 5 set is a lowercase letter.
+inline unsigned bare_lanes(qh::ByteBlock bytes) {
+  const qh::ByteBlock lowercase = bytes | 0x20;
+  return qh::lane_bits((static_cast<qh::ByteBlock>(bytes - '0') < 10) |
+                       (static_cast<qh::ByteBlock>(lowercase - 'a') < 26) | (bytes == '_'));
+}
+
+// The lanes of a block that hold a byte written as \xNN.
+inline unsigned escaped_lanes(qh::ByteBlock bytes) {
+  return qh::lane_bits((bytes < 0x20) | (bytes > 0x7E) | (bytes == '"') | (bytes == '\\'));
+}
+
+// The first position from `from` on whose byte is not bare, or `size`.
+inline std::size_t first_not_bare(const char* bytes, std::size_t from, std::size_t size) {
+  constexpr unsigned all_lanes = (1u << sizeof(qh::ByteBlock)) - 1;
+  for (; from + sizeof(qh::ByteBlock) <= size; from += sizeof(qh::ByteBlock)) {
+    const unsigned other = ~bare_lanes(qh::load_byte_block(bytes + from)) & all_lanes;
+    if (other != 0) return from + static_cast<std::size_t>(std::countr_zero(other));
+  }
+  while (from < size && bare_byte[static_cast<unsigned char>(bytes[from])]) ++from;
+  return from;
+}
+
+// The first position from `from` on whose byte is escaped, or `size`.
+inline std::size_t next_escaped(const char* bytes, std::size_t from, std::size_t size) {
+  for (; from + sizeof(qh::ByteBlock) <= size; from += sizeof(qh::ByteBlock)) {
+    const unsigned escaped = escaped_lanes(qh::load_byte_block(bytes + from));
+    if (escaped != 0) return from + static_cast<std::size_t>(std::countr_zero(escaped));
+  }
+  while (from < size && !escaped_byte[static_cast<unsigned char>(bytes[from])]) ++from;
+  return from;
+}
+
+}  // namespace text_detail
+
 // Bare when non-empty and made only of [0-9A-Za-z_]; otherwise quoted, with every byte
-// outside 0x20-0x7E and the bytes '"' and '\' written as \xNN. One pass: a bare byte never
-// needs escaping, so the search for escapes goes on from the first byte that is not bare.
+// outside 0x20-0x7E and the bytes '"' and '\' written as \xNN. A bare byte never needs
+// escaping, so the search for escapes goes on from the first byte that is not bare; both
+// searches look at 16 bytes at a time.
 template <typename Sink>
 void write_string(Sink& out, std::string_view value) {
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(value.data());
+  const char* const bytes = value.data();
   const std::size_t size = value.size();
-  std::size_t i = 0;
-  while (i < size && text_detail::bare_byte[bytes[i]]) ++i;
-  if (i == size && size != 0) {
+  std::size_t at = text_detail::first_not_bare(bytes, 0, size);
+  if (at == size && size != 0) {
     out.append(value);
     return;
   }
   out.append('"');
   std::size_t plain_start = 0;
-  for (; i < size; ++i) {
-    const unsigned char byte = bytes[i];
-    if (!text_detail::escaped_byte[byte]) continue;
-    out.append(value.substr(plain_start, i - plain_start));
+  while ((at = text_detail::next_escaped(bytes, at, size)) < size) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    out.append(value.substr(plain_start, at - plain_start));
     const char escape[4] = {'\\', 'x', text_detail::hex_digits[byte >> 4],
                             text_detail::hex_digits[byte & 0xF]};
     out.append(std::string_view(escape, sizeof escape));
-    plain_start = i + 1;
+    plain_start = ++at;
   }
   out.append(value.substr(plain_start));
   out.append('"');

@@ -3,7 +3,7 @@
 #include <bit>
 #include <vector>
 
-#include "utils/byte_blocks.hpp"
+#include "byte_blocks.hpp"
 
 namespace qh {
 

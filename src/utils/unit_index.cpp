@@ -6,8 +6,8 @@
 #include <functional>
 #include <limits>
 
+#include "byte_blocks.hpp"
 #include "parallel_parts.hpp"
-#include "utils/byte_blocks.hpp"
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
 

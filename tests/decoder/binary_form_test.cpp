@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -206,6 +207,45 @@ TEST(BinaryForm, RendersEveryValueType) {
         decode_with(DecodeMemory, single_field_file(c.field, c.values, c.version));
     EXPECT_EQ(result.status, 0) << c.name;
     EXPECT_EQ(result.text, unit_text(c.lines)) << c.name;
+  }
+}
+
+// Strings are searched 16 bytes at a time for bytes that are not bare and bytes to escape:
+// one such byte at the edges of a block, in strings of lengths around a block, gives the
+// spelling of the plain byte-by-byte rule.
+TEST(BinaryForm, StringsSpelledAlikeAtEveryBlockEdge) {
+  const auto spelling = [](const std::string& value) {
+    const auto bare = [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    if (!value.empty() && std::all_of(value.begin(), value.end(), bare)) return value;
+    std::string text = "\"";
+    for (const char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte > 0x7E || c == '"' || c == '\\') {
+        constexpr char hex[] = "0123456789abcdef";
+        text += {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+      } else {
+        text += c;
+      }
+    }
+    return text + "\"";
+  };
+  // The edges of each class: bare bytes and the bytes next to them, escaped bytes and theirs.
+  const std::string odd_bytes = std::string("/09:@AZ[`az{_ !~.\"\\\x1f\x7f\x80\xff") + '\0';
+  for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 47, 48, 49}) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{31},
+                                 std::size_t{32}, length - 1}) {
+      if (at >= length) continue;
+      for (const char odd : odd_bytes) {
+        std::string value(length, 'k');
+        value[at] = odd;
+        const DecodeResult result = decode_with(
+            DecodeMemory, single_field_file({0x01, "s"}, [&](auto& w) { w.string(value); }));
+        EXPECT_EQ(result.text, unit_text(" s: " + spelling(value) + "\n"))
+            << "length " << length << ", byte " << static_cast<int>(odd) << " at " << at;
+      }
+    }
   }
 }
 
