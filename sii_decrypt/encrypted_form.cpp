@@ -188,7 +188,9 @@ Decoded<std::span<const std::byte>> inflate_deflate_data(std::span<const std::by
   return finish(data.subspan(data.size() - stream.avail_in));
 }
 
+// zlib answers 1 for a null pointer whatever the checksum so far: no bytes leave it as it is.
 uLong adler32_of(uLong checksum, std::span<const std::byte> bytes) {
+  if (bytes.empty()) return checksum;
   return adler32_z(checksum, as_uchar(bytes.data()), bytes.size());
 }
 
@@ -232,8 +234,9 @@ Decoded<void> inflate_payload(std::span<const std::byte> compressed, std::span<s
     return decode_failure(DecodeErrorKind::inflate_failed, "bytes after the zlib stream");
   }
   std::uint32_t stored = 0;
-  for (const std::byte byte : *after_data)
+  for (const std::byte byte : *after_data) {
     stored = (stored << 8) | std::to_integer<std::uint32_t>(byte);
+  }
   if (stored != checksum) {
     return decode_failure(DecodeErrorKind::inflate_failed, "payload checksum differs");
   }
