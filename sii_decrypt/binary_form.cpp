@@ -51,8 +51,6 @@ constexpr std::uint32_t u32_all_ones = 0xFFFF'FFFF;
 constexpr std::uint16_t u16_all_ones = 0xFFFF;
 constexpr std::uint64_t u64_all_ones = ~std::uint64_t{0};
 constexpr std::uint8_t nameless_id = 0xFF;
-// An ordinal table's entry: a u32 key and a string, at least its u32 length.
-constexpr std::size_t smallest_ordinal_entry = 4 + 4;
 constexpr int sector_size = 512;
 constexpr int sector_bias = 2048;
 

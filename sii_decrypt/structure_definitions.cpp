@@ -44,12 +44,10 @@ Decoded<void> StructureDefinitions::add_field(ValueType type, std::string_view n
 
 Decoded<void> StructureDefinitions::begin_ordinals(std::uint32_t count,
                                                    std::size_t definition_bytes) {
-  // Each value takes at least a key and a length in the file.
-  constexpr std::size_t smallest_ordinal = 8;
-  if (count > max_definition_bytes / smallest_ordinal) {
+  if (count > max_definition_bytes / smallest_ordinal_entry) {
     return decode_failure(DecodeErrorKind::corrupt, "structure definitions above their budget");
   }
-  if (auto checked = check_budget(definition_bytes + count * smallest_ordinal); !checked) {
+  if (auto checked = check_budget(definition_bytes + count * smallest_ordinal_entry); !checked) {
     return checked;
   }
   // Room for the whole table at once, at least doubling the store when it must grow: room

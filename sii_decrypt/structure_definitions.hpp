@@ -14,6 +14,10 @@
 
 namespace sii {
 
+// The least an ordinal table's entry takes in the file: a u32 key and a string, at least its
+// u32 length.
+inline constexpr std::size_t smallest_ordinal_entry = 4 + 4;
+
 // The structures a binary file defines, as the text needs them: every spelling in one block
 // of characters, fields and ordinal values in flat arrays. A definition makes no text of its
 // own, so the cap on the text does not bound it; instead the definition blocks of a file may

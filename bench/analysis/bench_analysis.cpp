@@ -3,7 +3,7 @@
 // lookup; times get_fleet as a process of its own against one `grep -c` pass over the same
 // file, on a filler-heavy save and a unit-dense one; prints the figures and the ratios the
 // scans are held to, and exits with 1 when one of them is missed.
-// It now measures the window's case as well: one qh-call reading requests from its standard
+// It also measures the window's case: one qh-call reading requests from its standard
 // input runs get_fleet, the truck preview, the trailer preview, get_fleet again and a pack on
 // each save, each command against one grep pass, with the memory it holds between commands;
 // get_fleet as a process over eleven runs (median and worst), also pinned to two CPUs with the
@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "bench_folder.hpp"
+#include "byte_blocks.hpp"
 #include "detector/fleet_scan.hpp"
 #include "dna/dna_capture.hpp"
 #include "literal_lookup.hpp"
@@ -158,18 +159,20 @@ std::size_t peak_memory_of(const std::vector<std::string>& program) {
   return std::stoull(kib) * 1024;
 }
 
+// In a forked child: becomes the program of `argv`, its standard output dropped.
+[[noreturn]] void exec_with_output_dropped(char** argv) {
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (null < 0 || ::dup2(null, 1) < 0) ::_exit(127);
+  ::execvp(argv[0], argv);
+  ::_exit(127);
+}
+
 // The `--peak-of` process: runs the program with its output dropped, prints its maximum
 // resident size in KiB and answers its exit status.
 int report_peak_of(char** argv) {
   const pid_t child = ::fork();
   if (child < 0) return 1;
-  if (child == 0) {
-    // Standard output carries the report alone.
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null < 0 || ::dup2(null, 1) < 0) ::_exit(127);
-    ::execvp(argv[0], argv);
-    ::_exit(127);
-  }
+  if (child == 0) exec_with_output_dropped(argv);  // standard output carries the report alone
   int status = 0;
   rusage usage{};
   if (::wait4(child, &status, 0, &usage) != child) return 1;
@@ -191,12 +194,7 @@ int report_threads_of(char** argv) {
   if (init == 0) {
     const pid_t program = ::fork();
     if (program < 0) ::_exit(1);
-    if (program == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      if (null < 0 || ::dup2(null, 1) < 0) ::_exit(127);
-      ::execvp(argv[0], argv);
-      ::_exit(127);
-    }
+    if (program == 0) exec_with_output_dropped(argv);
     int status = 0;
     if (::waitpid(program, &status, 0) != program) ::_exit(1);
     const pid_t next = ::fork();
@@ -223,19 +221,14 @@ int start_threads(int count) {
 // The '\n' in the text, counted sixteen bytes at a time: a pass as cheap as a scan can be,
 // so that the floor is the reading into fresh memory.
 std::size_t count_lines(const char* text, std::size_t size) {
-  using Bytes = unsigned char __attribute__((vector_size(16)));
-  constexpr std::size_t width = sizeof(Bytes);
-  Bytes newlines;
-  std::memset(&newlines, '\n', width);
+  constexpr std::size_t width = sizeof(qh::ByteBlock);
   std::size_t lines = 0;
   std::size_t at = 0;
   while (size - at >= width) {
-    // A byte's count stays below 256: added up after 255 vectors at most.
-    Bytes counts = {};
+    // A byte's count stays below 256: added up after 255 blocks at most.
+    qh::ByteBlock counts = {};
     for (int round = 0; round < 255 && size - at >= width; ++round, at += width) {
-      Bytes chunk;
-      std::memcpy(&chunk, text + at, width);
-      counts -= reinterpret_cast<Bytes>(chunk == newlines);
+      counts -= reinterpret_cast<qh::ByteBlock>(qh::load_byte_block(text + at) == '\n');
     }
     for (std::size_t i = 0; i < width; ++i) lines += counts[i];
   }

@@ -100,30 +100,25 @@ std::size_t read_into(int file, char* data, bool fresh_memory, std::size_t size,
   constexpr std::size_t min_part_bytes = std::size_t{2} << 20;
   constexpr unsigned max_parts = 4;
   const unsigned parts = parallel_part_count(size, min_part_bytes, max_parts);
-  struct Part {
-    std::size_t begin = 0;
-    std::size_t end = 0;
+  struct PartRead {
     std::size_t filled = 0;
     std::error_code error;
   };
-  std::vector<Part> ranges(parts);
-  for (unsigned part = 0; part < parts; ++part) {
-    const PartRange cut = part_range(size, parts, part);
-    ranges[part].begin = cut.begin;
-    ranges[part].end = cut.end;
-  }
+  std::vector<PartRead> reads(parts);
   run_in_parallel_parts(parts, [&](unsigned part) {
-    Part& range = ranges[part];
-    range.filled = read_range(file, data, fresh_memory, range.begin, range.end, range.error);
+    const PartRange range = part_range(size, parts, part);
+    reads[part].filled =
+        read_range(file, data, fresh_memory, range.begin, range.end, reads[part].error);
   });
   // A part that comes up short met the file's end (it shrank after it was opened): the bytes
   // read after that point are not the file's.
-  for (const Part& range : ranges) {
-    if (range.error) {
-      error = range.error;
-      return range.filled;
+  for (unsigned part = 0; part < parts; ++part) {
+    const PartRead& read = reads[part];
+    if (read.error) {
+      error = read.error;
+      return read.filled;
     }
-    if (range.filled < range.end) return range.filled;
+    if (read.filled < part_range(size, parts, part).end) return read.filled;
   }
   return size;
 }

@@ -2,6 +2,7 @@
 
 #include "command_call.hpp"
 #include "main/dispatch_command.hpp"
+#include "small_fleet.hpp"
 #include "temp_home.hpp"
 
 namespace qh {
@@ -11,16 +12,8 @@ namespace {
 const std::string small_save =
     "SiiNunit\n{\n"
     "player : _nameless.1 {\r\n trucks: 2\r\n trucks[0]: v.1\r\n trucks[1]: v.2\r\n trailers: 1\r\n"
-    " trailers[0]: t.1\r\n}\r\n"
-    "player_vehicles : pv {\n vehicle: v.2\n trailer: t.1\n stored_trailer_attached: true\n}\n"
-    "vehicle : v.1 {\n license_plate: \"AB 1|x\"\n accessories[0]: a.1\n}\n"
-    "vehicle : v.2 {\n accessories[0]: a.2\n}\n"
-    "vehicle_accessory : a.1 {\n data_path: \"/def/vehicle/truck/scania.r/c.sii\"\n}\n"
-    "vehicle_accessory : a.2 {\n data_path: \"/def/vehicle/truck/volvo.fh16/c.sii\"\n}\n"
-    "trailer : t.1 {\n trailer_definition: d.1\n accessories[0]: a.3\n}\n"
-    "trailer_def : d.1 {\n axles: 3\n body_type: curtain\n}\n"
-    "vehicle_accessory : a.3 {\n data_path: \"/def/vehicle/trailer_owned/krone.cool/c.sii\"\n}\n"
-    "}\n";
+    " trailers[0]: t.1\r\n}\r\n" +
+    std::string(small_fleet_units);
 
 // A game folder with one profile "p" and one slot "s" holding the save as plain text.
 class GameFolder {

@@ -12,6 +12,7 @@
 #include "child_process.hpp"
 #include "command_call.hpp"
 #include "parallel_parts.hpp"
+#include "small_fleet.hpp"
 #include "temp_home.hpp"
 #include "thread_refusal.hpp"
 
@@ -178,16 +179,7 @@ std::string large_text_save() {
   for (std::size_t company = 0; text.size() < (std::size_t{24} << 20); ++company) {
     text += "company : company.c" + std::to_string(company) + " {\n name: \"Gdańsk €\"\n}\n";
   }
-  text +=
-      "player_vehicles : pv {\n vehicle: v.2\n trailer: t.1\n stored_trailer_attached: true\n}\n"
-      "vehicle : v.1 {\n license_plate: \"AB 1|x\"\n accessories[0]: a.1\n}\n"
-      "vehicle : v.2 {\n accessories[0]: a.2\n}\n"
-      "vehicle_accessory : a.1 {\n data_path: \"/def/vehicle/truck/scania.r/c.sii\"\n}\n"
-      "vehicle_accessory : a.2 {\n data_path: \"/def/vehicle/truck/volvo.fh16/c.sii\"\n}\n"
-      "trailer : t.1 {\n trailer_definition: d.1\n accessories[0]: a.3\n}\n"
-      "trailer_def : d.1 {\n axles: 3\n body_type: curtain\n}\n"
-      "vehicle_accessory : a.3 {\n data_path: \"/def/vehicle/trailer_owned/krone.cool/c.sii\"\n}\n"
-      "}\n";
+  text += small_fleet_units;
   return text;
 }
 

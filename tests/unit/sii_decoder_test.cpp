@@ -56,6 +56,18 @@ class SiiDecoderTest : public ::testing::Test {
     return text_of(decode_sii_file_with_library(AppHandle{}, file, library.span()));
   }
   fs::path library_file() const { return home.app_data() / "SII_Decrypt.dll"; }
+  // Decodes `input` ("2abc") `calls` times with the fake library in a process of its own,
+  // which a load of any other bytes would end; its wait status. It exits 1 when a decode gives
+  // another text than the fake library's.
+  int decode_in_a_child(const fs::path& input, int calls) {
+    ChildProcess decoder([&] {
+      for (int call = 0; call < calls; ++call) {
+        const auto decoded = decode_sii_file_with_library(AppHandle{}, input, fake.span());
+        if (decoded && *decoded != "decrypted:2abc") ::_exit(1);
+      }
+    });
+    return decoder.wait();
+  }
 
   TempDataHome home;
   TempDir input_dir;
@@ -175,14 +187,7 @@ TEST_F(SiiDecoderTest, NeverLoadsALibraryPutInPlaceOfTheCheckedOne) {
       ::rename(staged.c_str(), library_file().c_str());
     }
   });
-  // The decodes run in a process of their own, which such a load would end.
-  ChildProcess decoder([&] {
-    for (int call = 0; call < 300; ++call) {
-      const auto decoded = decode_sii_file_with_library(AppHandle{}, input, fake.span());
-      if (decoded && *decoded != "decrypted:2abc") ::_exit(1);
-    }
-  });
-  const int status = decoder.wait();
+  const int status = decode_in_a_child(input, 300);
   replacer.kill();
   ASSERT_TRUE(WIFEXITED(status)) << "the decoding process died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a decode gave a wrong text";
@@ -216,14 +221,7 @@ TEST_F(SiiDecoderTest, NeverRunsBytesWrittenIntoTheLibraryFileInPlace) {
         }
       }
     });
-    // The decodes run in a process of their own, which a load of those bytes would end.
-    ChildProcess decoder([&] {
-      for (int call = 0; call < 200; ++call) {
-        const auto decoded = decode_sii_file_with_library(AppHandle{}, input, fake.span());
-        if (decoded && *decoded != "decrypted:2abc") ::_exit(1);
-      }
-    });
-    const int status = decoder.wait();
+    const int status = decode_in_a_child(input, 200);
     rewriter.kill();
     ASSERT_TRUE(WIFEXITED(status)) << "the decoding process died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a decode gave a wrong text";
