@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <optional>
@@ -85,6 +86,21 @@ void run_in_parallel_parts(unsigned parts, const Work& work) {
   for (const auto& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
+}
+
+// Runs work(worker, part) for every part in [0, parts) on `workers` workers, started as
+// `run_in_parallel_parts` starts its parts (worker 0 on the calling thread). Each worker takes
+// the next part that no worker has taken yet, so a worker slowed by other work on its CPU does
+// fewer of them; a worker's own parts come in ascending order. A worker stops at a part that
+// throws, and what it threw comes back as in `run_in_parallel_parts`.
+template <typename Work>
+void run_parts_in_turn(unsigned workers, std::size_t parts, const Work& work) {
+  std::atomic<std::size_t> next_part = 0;
+  run_in_parallel_parts(workers, [&](unsigned worker) {
+    for (std::size_t part; (part = next_part.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+      work(worker, part);
+    }
+  });
 }
 
 namespace parallel_detail {

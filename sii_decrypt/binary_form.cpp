@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -412,20 +411,16 @@ Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLay
     cuts.push_back(layout.checkpoints[part * layout.checkpoints.size() / parts]);
   }
   std::vector<Decoded<void>> results(parts);
-  std::atomic<std::size_t> next_part = 0;
-  const auto write_parts = [&] {
-    for (std::size_t part = next_part++; part < parts; part = next_part++) {
-      const std::size_t start = part == 0 ? 0 : cuts[part - 1].input_offset;
-      const std::size_t text_start = part == 0 ? 0 : cuts[part - 1].text_offset;
-      const bool last = part + 1 == parts;
-      const std::optional<std::size_t> stop =
-          last ? std::nullopt : std::optional(cuts[part].input_offset);
-      const std::size_t text_end = last ? out.size() : cuts[part].text_offset;
-      results[part] =
-          write_part(file, layout, start, stop, out.subspan(text_start, text_end - text_start));
-    }
-  };
-  qh::run_in_parallel_parts(threads, [&](unsigned) { write_parts(); });
+  qh::run_parts_in_turn(threads, parts, [&](unsigned, std::size_t part) {
+    const std::size_t start = part == 0 ? 0 : cuts[part - 1].input_offset;
+    const std::size_t text_start = part == 0 ? 0 : cuts[part - 1].text_offset;
+    const bool last = part + 1 == parts;
+    const std::optional<std::size_t> stop =
+        last ? std::nullopt : std::optional(cuts[part].input_offset);
+    const std::size_t text_end = last ? out.size() : cuts[part].text_offset;
+    results[part] =
+        write_part(file, layout, start, stop, out.subspan(text_start, text_end - text_start));
+  });
   for (const auto& result : results) {
     if (!result) return result;
   }

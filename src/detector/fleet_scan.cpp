@@ -5,7 +5,6 @@
 #include "detector/player_vehicles.hpp"
 #include "detector/trailer_detection.hpp"
 #include "detector/truck_detection.hpp"
-#include "parallel_parts.hpp"
 #include "program_version.hpp"
 #include "utils/text_join.hpp"
 
@@ -13,19 +12,27 @@ namespace qh {
 
 namespace {
 
-// Both scans start from the player's vehicles: they are read once. They are independent of
-// each other, so the trailers are scanned on a second thread while the trucks are (one after
-// the other on a single CPU).
+// Both scans start from the player's vehicles: they are read once. Their vehicles are read in
+// one job, the trucks' items first, so that the workers share out the whole fleet.
 FleetResponse scan_fleet(const UnitLookup& save, const PlayerVehicles& player) {
   FleetResponse response;
   response.logs.push_back(join_text("Escaneando flota completa v", package_version, "+..."));
-  TruckListResponse trucks;
-  FleetResponse trailers;
-  const LookupWithOwnBlocks trailer_lookup(save);
-  run_alongside([&] { trailers = detect_trailers(trailer_lookup, player); },
-                [&] { trucks = detect_trucks(save, player); });
+  TruckScan truck_scan(save, player);
+  TrailerScan trailer_scan(save, player);
+  const std::size_t truck_count = truck_scan.size();
+  for_each_vehicle_in_parallel(save, truck_count + trailer_scan.size(),
+                               [&](const UnitLookup& lookup, std::size_t item) {
+                                 if (item < truck_count) {
+                                   truck_scan.read(lookup, item);
+                                 } else {
+                                   trailer_scan.read(lookup, item - truck_count);
+                                 }
+                               });
+  TruckListResponse trucks = std::move(truck_scan).finish();
+  FleetResponse trailers = std::move(trailer_scan).finish();
   response.trucks = std::move(trucks.trucks);
   response.trailers = std::move(trailers.trailers);
+  response.logs.reserve(response.logs.size() + trucks.logs.size() + trailers.logs.size());
   for (auto* logs : {&trucks.logs, &trailers.logs}) {
     std::move(logs->begin(), logs->end(), std::back_inserter(response.logs));
   }

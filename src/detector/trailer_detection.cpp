@@ -1,7 +1,5 @@
 #include "detector/trailer_detection.hpp"
 
-#include <unordered_set>
-
 #include "detector/listed_ids.hpp"
 #include "detector/player_vehicles.hpp"
 #include "detector/sort_assigned_first.hpp"
@@ -47,41 +45,60 @@ FleetResponse detect_trailers(const UnitLookup& save) {
   return detect_trailers(save, scan_player_vehicles(save.text()));
 }
 
-FleetResponse detect_trailers(const UnitLookup& save, const PlayerVehicles& player) {
-  FleetResponse response;
-  response.logs.push_back(join_text("Detectando trailers v", package_version, "+..."));
+TrailerScan::TrailerScan(const UnitLookup& save, const PlayerVehicles& player)
+    : hooked_ids_(player.trailer_ids.begin(), player.trailer_ids.end()) {
+  response_.logs.push_back(join_text("Detectando trailers v", package_version, "+..."));
   const auto player_header = fixed_regex(R"((?m)^player : _nameless\.\S+ \{)").find(save.text());
-  if (!player_header) return response;
+  if (!player_header) return;
   const auto player_block = save.block_at(player_header->start());
-  if (!player_block) return response;
+  if (!player_block) return;
 
   OrderedIdSet listed = listed_trailer_ids(*player_block);
   for (const auto& hooked : player.trailer_ids) {
     if (!listed.add(hooked)) continue;
-    response.logs.push_back(
+    response_.logs.push_back(
         join_text("[INFO] Job trailer detected (", hooked, "). Adding to list."));
   }
-  const std::unordered_set<std::string_view> hooked_ids(player.trailer_ids.begin(),
-                                                        player.trailer_ids.end());
-  for (auto& id : listed.take()) {
-    const auto block = find_unit_block(save, UnitKind::trailer, id);
-    if (!block) continue;
-    FleetTrailer trailer;
-    trailer.license_plate = read_license_plate(*block);
-    auto [brand, model] = trailer_brand_model(save, *block);
-    trailer.brand = std::move(brand);
-    trailer.model = std::move(model);
-    read_trailer_definition(save, *block, trailer);
-    trailer.is_assigned = hooked_ids.contains(id);
-    response.logs.push_back(join_text("  -> Trailer: ", trailer.brand, " ", trailer.model, " [",
-                                      trailer.license_plate, "] (", trailer.axles, " axles, ",
-                                      trailer.body_type, ")",
-                                      trailer.is_assigned ? " (Enganchado)" : ""));
-    trailer.id = std::move(id);
-    response.trailers.push_back(std::move(trailer));
+  ids_ = listed.take();
+  found_.resize(ids_.size());
+}
+
+void TrailerScan::read(const UnitLookup& save, std::size_t item) {
+  const std::string& id = ids_[item];
+  const auto block = find_unit_block(save, UnitKind::trailer, id);
+  if (!block) return;
+  FleetTrailer trailer;
+  trailer.license_plate = read_license_plate(*block);
+  auto [brand, model] = trailer_brand_model(save, *block);
+  trailer.brand = std::move(brand);
+  trailer.model = std::move(model);
+  read_trailer_definition(save, *block, trailer);
+  trailer.is_assigned = hooked_ids_.contains(id);
+  std::string log = join_text("  -> Trailer: ", trailer.brand, " ", trailer.model, " [",
+                              trailer.license_plate, "] (", trailer.axles, " axles, ",
+                              trailer.body_type, ")", trailer.is_assigned ? " (Enganchado)" : "");
+  trailer.id = std::move(ids_[item]);
+  found_[item] = FoundVehicle<FleetTrailer>{std::move(trailer), std::move(log)};
+}
+
+FleetResponse TrailerScan::finish() && {
+  response_.trailers.reserve(found_.size());
+  response_.logs.reserve(response_.logs.size() + found_.size());
+  for (auto& found : found_) {
+    if (!found) continue;
+    response_.logs.push_back(std::move(found->log));
+    response_.trailers.push_back(std::move(found->vehicle));
   }
-  sort_assigned_first(response.trailers);
-  return response;
+  sort_assigned_first(response_.trailers);
+  return std::move(response_);
+}
+
+FleetResponse detect_trailers(const UnitLookup& save, const PlayerVehicles& player) {
+  TrailerScan scan(save, player);
+  for_each_vehicle_in_parallel(save, scan.size(), [&](const UnitLookup& lookup, std::size_t item) {
+    scan.read(lookup, item);
+  });
+  return std::move(scan).finish();
 }
 
 BrandModel trailer_brand_model(const UnitLookup& save, std::string_view block) {

@@ -30,31 +30,51 @@ TruckListResponse detect_trucks(const UnitLookup& save) {
   return detect_trucks(save, scan_player_vehicles(save.text()));
 }
 
-TruckListResponse detect_trucks(const UnitLookup& save, const PlayerVehicles& player) {
-  TruckListResponse response;
-  response.logs.push_back(join_text("Iniciando detección v", package_version, "+..."));
+TruckScan::TruckScan(const UnitLookup& save, const PlayerVehicles& player) : player_(player) {
+  response_.logs.push_back(join_text("Iniciando detección v", package_version, "+..."));
   OrderedIdSet listed = listed_truck_ids(save.text());
   if (player.truck_id && listed.add(*player.truck_id)) {
-    response.logs.push_back(
+    response_.logs.push_back(
         join_text("[INFO] Job truck detected (", *player.truck_id, "). Adding to list."));
   }
-  for (auto& id : listed.take()) {
-    const auto block = find_unit_block(save, UnitKind::vehicle, id);
-    if (!block) continue;
-    FleetTruck truck;
-    truck.license_plate = read_license_plate(*block);
-    auto [brand, model] = truck_brand_model(save, *block);
-    truck.brand = std::move(brand);
-    truck.model = std::move(model);
-    truck.is_assigned = player.truck_id == id;
-    response.logs.push_back(join_text("  -> Detectado: ", truck.brand, " ", truck.model, " [",
-                                      truck.license_plate, "]",
-                                      truck.is_assigned ? " (Conduciendo)" : ""));
-    truck.id = std::move(id);
-    response.trucks.push_back(std::move(truck));
+  ids_ = listed.take();
+  found_.resize(ids_.size());
+}
+
+void TruckScan::read(const UnitLookup& save, std::size_t item) {
+  const std::string& id = ids_[item];
+  const auto block = find_unit_block(save, UnitKind::vehicle, id);
+  if (!block) return;
+  FleetTruck truck;
+  truck.license_plate = read_license_plate(*block);
+  auto [brand, model] = truck_brand_model(save, *block);
+  truck.brand = std::move(brand);
+  truck.model = std::move(model);
+  truck.is_assigned = player_.truck_id == id;
+  std::string log = join_text("  -> Detectado: ", truck.brand, " ", truck.model, " [",
+                              truck.license_plate, "]", truck.is_assigned ? " (Conduciendo)" : "");
+  truck.id = std::move(ids_[item]);
+  found_[item] = FoundVehicle<FleetTruck>{std::move(truck), std::move(log)};
+}
+
+TruckListResponse TruckScan::finish() && {
+  response_.trucks.reserve(found_.size());
+  response_.logs.reserve(response_.logs.size() + found_.size());
+  for (auto& found : found_) {
+    if (!found) continue;
+    response_.logs.push_back(std::move(found->log));
+    response_.trucks.push_back(std::move(found->vehicle));
   }
-  sort_assigned_first(response.trucks);
-  return response;
+  sort_assigned_first(response_.trucks);
+  return std::move(response_);
+}
+
+TruckListResponse detect_trucks(const UnitLookup& save, const PlayerVehicles& player) {
+  TruckScan scan(save, player);
+  for_each_vehicle_in_parallel(save, scan.size(), [&](const UnitLookup& lookup, std::size_t item) {
+    scan.read(lookup, item);
+  });
+  return std::move(scan).finish();
 }
 
 TruckListResponse detect_trucks(std::string_view text) {

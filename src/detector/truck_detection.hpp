@@ -1,14 +1,35 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "detector/fleet_records.hpp"
+#include "detector/parallel_vehicles.hpp"
 #include "detector/player_vehicles.hpp"
 #include "detector/vehicle_accessories.hpp"
 #include "utils/unit_index.hpp"
 
 namespace qh {
+
+// One truck scan in three steps: the listed ids with the scan's first logs, then each truck
+// read (`read` may run for different items on different threads at once), then the response
+// in the list's order.
+class TruckScan {
+ public:
+  TruckScan(const UnitLookup& save, const PlayerVehicles& player);
+  [[nodiscard]] std::size_t size() const { return ids_.size(); }
+  void read(const UnitLookup& save, std::size_t item);
+  [[nodiscard]] TruckListResponse finish() &&;
+
+ private:
+  const PlayerVehicles& player_;
+  TruckListResponse response_;
+  std::vector<std::string> ids_;
+  std::vector<std::optional<FoundVehicle<FleetTruck>>> found_;
+};
 
 // The player's trucks with plate, brand, model and the driven one first, and the scan's log.
 [[nodiscard]] TruckListResponse detect_trucks(const UnitLookup& save);

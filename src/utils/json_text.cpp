@@ -6,42 +6,55 @@
 
 namespace qh {
 
+namespace {
+
+bool needs_escape(unsigned char byte) { return byte == '"' || byte == '\\' || byte < 0x20; }
+
+void append_escaped(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\f':
+      out += "\\f";
+      break;
+    default:
+      out += "\\u00";
+      out.push_back(hex_digits[byte >> 4]);
+      out.push_back(hex_digits[byte & 0xF]);
+  }
+}
+
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out.push_back(hex_digits[byte >> 4]);
-          out.push_back(hex_digits[byte & 0xF]);
-        } else {
-          out.push_back(c);
-        }
-    }
+  // The bytes between two that need escaping go in as one piece: a reply holds thousands of
+  // names and log lines, nearly all of them without a byte to escape.
+  std::size_t piece_start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (!needs_escape(byte)) continue;
+    out.append(text.substr(piece_start, at - piece_start));
+    append_escaped(out, byte);
+    piece_start = at + 1;
   }
+  out.append(text.substr(piece_start));
   out.push_back('"');
 }
 

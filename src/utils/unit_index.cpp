@@ -1,7 +1,6 @@
 #include "utils/unit_index.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <functional>
 #include <limits>
@@ -156,19 +155,17 @@ UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> ma
   const unsigned stretches = std::max(parts, 1u);
   tables_.resize(worker_count(stretches));
   std::vector<PrefixOffsets> stretch_offsets(stretches, PrefixOffsets(marked_prefixes_.size()));
+  if (indexed_) {
+    for (HeaderTable& table : tables_) table.slots.resize(first_table_size);
+  }
   // Each worker takes the next stretch not yet taken, so its own table sees its headers in
   // text order and keeps the first of each key.
-  std::atomic<unsigned> next_stretch = 0;
-  run_in_parallel_parts(static_cast<unsigned>(tables_.size()), [&](unsigned worker) {
-    HeaderTable& table = tables_[worker];
-    if (indexed_) table.slots.resize(first_table_size);
-    for (unsigned stretch;
-         (stretch = next_stretch.fetch_add(1, std::memory_order_relaxed)) < stretches;) {
-      const PartRange range = part_range(text_.size(), stretches, stretch);
-      index_stretch(range.begin, range.end, table, stretch_offsets[stretch]);
-    }
-    insert_pending(table);
-  });
+  run_parts_in_turn(
+      static_cast<unsigned>(tables_.size()), stretches, [&](unsigned worker, std::size_t stretch) {
+        const PartRange range = part_range(text_.size(), stretches, static_cast<unsigned>(stretch));
+        index_stretch(range.begin, range.end, tables_[worker], stretch_offsets[stretch]);
+      });
+  for (HeaderTable& table : tables_) insert_pending(table);
   for (std::size_t prefix = 0; prefix < prefix_offsets_.size(); ++prefix) {
     for (const PrefixOffsets& offsets : stretch_offsets) {
       prefix_offsets_[prefix].insert(prefix_offsets_[prefix].end(), offsets[prefix].begin(),

@@ -37,7 +37,8 @@ class UnitLookup {
  public:
   virtual ~UnitLookup() = default;
   [[nodiscard]] virtual std::string_view text() const = 0;
-  // Exactly the first match of `unit_lookup_pattern(kind, id)` in the text.
+  // Exactly the first match of `unit_lookup_pattern(kind, id)` in the text. Safe to call from
+  // several threads at once.
   [[nodiscard]] virtual std::optional<UnitHeader> find(UnitKind kind,
                                                        std::string_view id) const = 0;
   // The unit block (as `extract_unit_block` reads it) that starts at the offset. It may add
@@ -51,8 +52,7 @@ class UnitLookup {
 
 // The lookups of another unit lookup, with a record of blocks of its own: that record grows
 // as blocks are extracted, so a second thread extracting blocks of the same save takes this
-// one. The other lookup's `find` must be safe to call from several threads at once, as the
-// index's is.
+// one.
 class LookupWithOwnBlocks final : public UnitLookup {
  public:
   explicit LookupWithOwnBlocks(const UnitLookup& save) : save_(save), blocks_(save.text()) {}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -104,6 +105,30 @@ bool parts_run_once_and_failures_come_back(unsigned parts) {
   return thrown;
 }
 
+// Parts taken in turn: each ran exactly once, each worker took its parts in ascending order,
+// and what part 5 threw came back.
+bool parts_in_turn_run_once(unsigned workers, std::size_t parts) {
+  std::vector<std::atomic<int>> runs(parts);
+  std::vector<std::vector<std::size_t>> taken(workers);
+  bool thrown = false;
+  try {
+    run_parts_in_turn(workers, parts, [&](unsigned worker, std::size_t part) {
+      ++runs[part];
+      taken[worker].push_back(part);
+      if (part == 5) throw std::runtime_error("part 5");
+    });
+  } catch (const std::runtime_error& error) {
+    thrown = std::string(error.what()) == "part 5";
+  }
+  for (const auto& count : runs) {
+    if (count != 1) return false;
+  }
+  for (const auto& parts_of_worker : taken) {
+    if (!std::ranges::is_sorted(parts_of_worker)) return false;
+  }
+  return thrown == (parts > 5);
+}
+
 // The background is done before the foreground looks, wherever it runs.
 bool alongside_runs_both(bool background_before_foreground) {
   std::atomic<bool> background_done = false;
@@ -142,6 +167,8 @@ bool leading_runs_both(bool leader_before_follower) {
 TEST(ParallelParts, RunOnTheCallingThreadWhereNoThreadStarts) {
   // With threads, as a reference for the checks themselves.
   ASSERT_TRUE(parts_run_once_and_failures_come_back(6));
+  ASSERT_TRUE(parts_in_turn_run_once(4, 40));
+  ASSERT_TRUE(parts_in_turn_run_once(4, 3));
   ASSERT_TRUE(alongside_runs_both(false));
   ASSERT_TRUE(leading_runs_both(false));
   const auto outcome = run_without_threads(ThreadStart::fails, [] {
@@ -151,8 +178,8 @@ TEST(ParallelParts, RunOnTheCallingThreadWhereNoThreadStarts) {
     } catch (const std::system_error&) {
       started = false;
     }
-    return !started && parts_run_once_and_failures_come_back(6) && alongside_runs_both(true) &&
-           leading_runs_both(true);
+    return !started && parts_run_once_and_failures_come_back(6) && parts_in_turn_run_once(4, 40) &&
+           alongside_runs_both(true) && leading_runs_both(true);
   });
   if (outcome == ChildOutcome::unsupported) GTEST_SKIP() << "no seccomp filter here";
   EXPECT_EQ(outcome, ChildOutcome::passed);
@@ -169,15 +196,28 @@ TEST(ParallelParts, RunOnTheCallingThreadWhereNoThreadStarts) {
 }
 
 // A text save large enough that every threaded step of get_fleet splits its work (the read,
-// the UTF-8 check, the unit index, the trailers beside the trucks): the player's fleet after
-// 24 MiB of other units.
+// the UTF-8 check, the unit index, the vehicles' reads): the player's fleet of 300 trucks and
+// 300 trailers after 24 MiB of other units.
 std::string large_text_save() {
+  constexpr int fleet_size = 300;
   std::string text = "SiiNunit\n{\n";
-  text +=
-      "player : _nameless.1 {\n trucks: 2\n trucks[0]: v.1\n trucks[1]: v.2\n trailers: 1\n"
-      " trailers[0]: t.1\n}\n";
+  text += "player : _nameless.1 {\n trucks: " + std::to_string(fleet_size) + "\n";
+  for (int i = 1; i <= fleet_size; ++i) {
+    text += " trucks[" + std::to_string(i - 1) + "]: v." + std::to_string(i) + "\n";
+  }
+  text += " trailers: " + std::to_string(fleet_size) + "\n";
+  for (int i = 1; i <= fleet_size; ++i) {
+    text += " trailers[" + std::to_string(i - 1) + "]: t." + std::to_string(i) + "\n";
+  }
+  text += "}\n";
   for (std::size_t company = 0; text.size() < (std::size_t{24} << 20); ++company) {
     text += "company : company.c" + std::to_string(company) + " {\n name: \"Gdańsk €\"\n}\n";
+  }
+  // v.1, v.2 and t.1 are the small fleet's.
+  for (int i = 2; i <= fleet_size; ++i) {
+    const std::string n = std::to_string(i);
+    if (i > 2) text += "vehicle : v." + n + " {\n license_plate: \"P " + n + "\"\n}\n";
+    text += "trailer : t." + n + " {\n license_plate: \"T " + n + "\"\n}\n";
   }
   text += small_fleet_units;
   return text;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "utils/decimal.hpp"
+#include "utils/json_text.hpp"
 #include "utils/line_scan.hpp"
 #include "utils/unit_block.hpp"
 
@@ -54,6 +57,33 @@ TEST(Decimal, ReadsAsciiDigitsOrGivesZero) {
   EXPECT_EQ(read_u32_or_zero("4294967295"), 4294967295u);
   EXPECT_EQ(read_u32_or_zero("4294967296"), 0u);
   EXPECT_EQ(read_u32_or_zero("-1"), 0u);
+}
+
+// Written as nlohmann's dump writes the same UTF-8 text, wherever the bytes to escape stand.
+TEST(JsonText, StringsAreEscapedAsJsonLibrariesEscapeThem) {
+  std::string every_control_byte;
+  for (char c = 0; c < 0x20; ++c) every_control_byte.push_back(c);
+  const std::vector<std::string> texts = {
+      "",
+      "plain",
+      "\"",
+      "\\",
+      "\"quoted\"",
+      "a\\b",
+      "end\n",
+      "\tstart",
+      "\r\n\r\n",
+      "ÑA 12 € \x7f",
+      "x\x01y\x1fz",
+      every_control_byte,
+      "<b>\"DAF\"</b>\\" + every_control_byte,
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::string out = "[";
+    append_json_string(out, text);
+    EXPECT_EQ(out, "[" + nlohmann::json(text).dump());
+  }
 }
 
 TEST(UnitBlock, CutsThroughTheClosingBrace) {

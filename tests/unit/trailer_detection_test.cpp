@@ -160,6 +160,67 @@ TEST(FleetScan, JoinsBothScans) {
                    "  -> Trailer: UNKNOWN TRAILER [---] (0 axles, unknown)"}));
 }
 
+// A fleet long enough that several workers read its vehicles: every vehicle comes back once,
+// in its list's order, with its own plate, brand and log, and the assigned ones first.
+TEST(FleetScan, ALongFleetComesBackInItsListsOrder) {
+  constexpr int count = 600;
+  std::string player = "player : _nameless.1 {\n trucks: " + std::to_string(count) + "\n";
+  std::string units;
+  for (int i = count - 1; i >= 0; --i) {
+    player += " trucks[" + std::to_string(count - 1 - i) + "]: v." + std::to_string(i) + "\n";
+  }
+  player += " trailers: " + std::to_string(count) + "\n";
+  for (int i = count - 1; i >= 0; --i) {
+    player += " trailers[" + std::to_string(count - 1 - i) + "]: t." + std::to_string(i) + "\n";
+  }
+  player +=
+      "}\nplayer_vehicles : pv {\n vehicle: v.300\n trailer: t.7\n stored_trailer_attached: "
+      "true\n}\n";
+  Texts truck_ids;
+  Texts trailer_ids;
+  Texts truck_logs;
+  Texts trailer_logs;
+  for (int i = count - 1; i >= 0; --i) {
+    // Every seventh vehicle has no unit and is left out.
+    if (i % 7 == 3) continue;
+    const std::string n = std::to_string(i);
+    const std::string brand = "b" + std::to_string(i % 5);
+    units += "vehicle : v." + n + " {\n license_plate: \"V " + n + "\"\n accessories[0]: va." + n +
+             "\n}\nvehicle_accessory : va." + n + " {\n data_path: \"/def/vehicle/truck/" + brand +
+             ".m" + n + "/c.sii\"\n}\n";
+    units += "trailer : t." + n + " {\n license_plate: \"T " + n + "\"\n trailer_definition: d." +
+             n + "\n}\ntrailer_def : d." + n + " {\n axles: " + std::to_string(2 + i % 3) + "\n}\n";
+    const bool driven = i == 300;
+    const bool hooked = i == 7;
+    const std::string truck_log = "  -> Detectado: B" + std::to_string(i % 5) + " M" + n + " [V " +
+                                  n + "]" + (driven ? " (Conduciendo)" : "");
+    const std::string trailer_log = "  -> Trailer: UNKNOWN TRAILER [T " + n + "] (" +
+                                    std::to_string(2 + i % 3) + " axles, unknown)" +
+                                    (hooked ? " (Enganchado)" : "");
+    truck_ids.insert(driven ? truck_ids.begin() : truck_ids.end(), "v." + n);
+    trailer_ids.insert(hooked ? trailer_ids.begin() : trailer_ids.end(), "t." + n);
+    truck_logs.push_back(truck_log);
+    trailer_logs.push_back(trailer_log);
+  }
+  const FleetResponse fleet = scan_fleet(player + units);
+  Texts scanned_trucks;
+  for (const auto& truck : fleet.trucks) scanned_trucks.push_back(truck.id);
+  EXPECT_EQ(scanned_trucks, truck_ids);
+  EXPECT_EQ(ids_of(fleet), trailer_ids);
+  Texts logs = {"Escaneando flota completa v1.60+...", "Iniciando detección v1.60+..."};
+  logs.insert(logs.end(), truck_logs.begin(), truck_logs.end());
+  logs.push_back("Detectando trailers v1.60+...");
+  logs.insert(logs.end(), trailer_logs.begin(), trailer_logs.end());
+  EXPECT_EQ(fleet.logs, logs);
+  ASSERT_FALSE(fleet.trucks.empty());
+  EXPECT_TRUE(fleet.trucks[0].is_assigned);
+  EXPECT_EQ(fleet.trucks[0].license_plate, "V 300");
+  EXPECT_FALSE(fleet.trucks[1].is_assigned);
+  ASSERT_FALSE(fleet.trailers.empty());
+  EXPECT_TRUE(fleet.trailers[0].is_assigned);
+  EXPECT_EQ(fleet.trailers[0].axles, 3u);
+}
+
 }  // namespace
 
 }  // namespace qh
