@@ -13,8 +13,9 @@ namespace {
 // reads fewer of them.
 constexpr std::size_t vehicles_per_part = 16;
 // A worker is worth starting for this many vehicles (a few hundred microseconds of lookups).
+// Lookups mostly wait for memory, so every CPU the process may use helps, up to eight.
 constexpr std::size_t min_vehicles_per_worker = 64;
-constexpr unsigned max_workers = 4;
+constexpr unsigned max_workers = 8;
 
 }  // namespace
 

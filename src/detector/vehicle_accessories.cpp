@@ -54,6 +54,7 @@ BrandModel vehicle_brand_model(const UnitLookup& save, std::string_view block,
                                std::string_view marker, ModelParts parts,
                                const BrandModel& fallback) {
   const Regex ids = accessory_list_regex();
+  const Regex data_path_line = fixed_regex(R"re(data_path: "([^"]*)")re");
   std::optional<BrandModel> found;
   // An id listed again gives what it gave the first time: each unit is read once, however
   // often the list names it.
@@ -62,7 +63,7 @@ BrandModel vehicle_brand_model(const UnitLookup& save, std::string_view block,
     if (!tried.insert(match.text(1)).second) return true;
     const auto accessory = find_unit_block(save, UnitKind::accessory, match.text(1));
     if (!accessory) return true;
-    const auto data_path = fixed_regex(R"re(data_path: "([^"]*)")re").find(*accessory);
+    const auto data_path = data_path_line.find(*accessory);
     if (!data_path) return true;
     found = brand_model_from_data_path(data_path->text(1), marker, parts);
     return !found;
