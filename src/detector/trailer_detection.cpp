@@ -78,27 +78,18 @@ void TrailerScan::read(const UnitLookup& save, std::size_t item) {
                               trailer.license_plate, "] (", trailer.axles, " axles, ",
                               trailer.body_type, ")", trailer.is_assigned ? " (Enganchado)" : "");
   trailer.id = std::move(ids_[item]);
-  found_[item] = FoundVehicle<FleetTrailer>{std::move(trailer), std::move(log)};
+  found_.put(item, std::move(trailer), std::move(log));
 }
 
 FleetResponse TrailerScan::finish() && {
-  response_.trailers.reserve(found_.size());
-  response_.logs.reserve(response_.logs.size() + found_.size());
-  for (auto& found : found_) {
-    if (!found) continue;
-    response_.logs.push_back(std::move(found->log));
-    response_.trailers.push_back(std::move(found->vehicle));
-  }
+  found_.take(response_.trailers, response_.logs);
   sort_assigned_first(response_.trailers);
   return std::move(response_);
 }
 
 FleetResponse detect_trailers(const UnitLookup& save, const PlayerVehicles& player) {
   TrailerScan scan(save, player);
-  for_each_vehicle_in_parallel(save, scan.size(), [&](const UnitLookup& lookup, std::size_t item) {
-    scan.read(lookup, item);
-  });
-  return std::move(scan).finish();
+  return read_every_vehicle(save, scan);
 }
 
 BrandModel trailer_brand_model(const UnitLookup& save, std::string_view block) {

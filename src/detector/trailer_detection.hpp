@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -29,7 +28,7 @@ class TrailerScan {
   FleetResponse response_;
   std::vector<std::string> ids_;
   std::unordered_set<std::string_view> hooked_ids_;
-  std::vector<std::optional<FoundVehicle<FleetTrailer>>> found_;
+  FoundVehicles<FleetTrailer> found_;
 };
 
 // The trailers the player unit lists plus the hooked ones, assigned first; `trucks` is empty.

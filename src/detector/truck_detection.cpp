@@ -54,27 +54,18 @@ void TruckScan::read(const UnitLookup& save, std::size_t item) {
   std::string log = join_text("  -> Detectado: ", truck.brand, " ", truck.model, " [",
                               truck.license_plate, "]", truck.is_assigned ? " (Conduciendo)" : "");
   truck.id = std::move(ids_[item]);
-  found_[item] = FoundVehicle<FleetTruck>{std::move(truck), std::move(log)};
+  found_.put(item, std::move(truck), std::move(log));
 }
 
 TruckListResponse TruckScan::finish() && {
-  response_.trucks.reserve(found_.size());
-  response_.logs.reserve(response_.logs.size() + found_.size());
-  for (auto& found : found_) {
-    if (!found) continue;
-    response_.logs.push_back(std::move(found->log));
-    response_.trucks.push_back(std::move(found->vehicle));
-  }
+  found_.take(response_.trucks, response_.logs);
   sort_assigned_first(response_.trucks);
   return std::move(response_);
 }
 
 TruckListResponse detect_trucks(const UnitLookup& save, const PlayerVehicles& player) {
   TruckScan scan(save, player);
-  for_each_vehicle_in_parallel(save, scan.size(), [&](const UnitLookup& lookup, std::size_t item) {
-    scan.read(lookup, item);
-  });
-  return std::move(scan).finish();
+  return read_every_vehicle(save, scan);
 }
 
 TruckListResponse detect_trucks(std::string_view text) {

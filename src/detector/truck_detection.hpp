@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +27,7 @@ class TruckScan {
   const PlayerVehicles& player_;
   TruckListResponse response_;
   std::vector<std::string> ids_;
-  std::vector<std::optional<FoundVehicle<FleetTruck>>> found_;
+  FoundVehicles<FleetTruck> found_;
 };
 
 // The player's trucks with plate, brand, model and the driven one first, and the scan's log.
