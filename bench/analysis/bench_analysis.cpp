@@ -299,12 +299,16 @@ struct CommandTimes {
 };
 
 // The best time of each command on each save, the saves taken in turn in every round, so
-// that a busy stretch of the machine weighs on all of them alike.
+// that a busy stretch of the machine weighs on all of them alike. Each save's turn starts
+// with one get_fleet that is not timed: a command runs faster after one on the same save (its
+// file and text may still be in the processor's cache, which here can hold a whole save),
+// and without it every save's first command would be timed after whichever save went before.
 std::vector<CommandTimes> measure_in_turn(const std::vector<const BenchSave*>& saves) {
   std::vector<CommandTimes> times(saves.size());
   for (int round = 0; round < repeats; ++round) {
     for (std::size_t i = 0; i < saves.size(); ++i) {
       const BenchSave& save = *saves[i];
+      run("get_fleet", save.fleet);
       times[i].fleet = std::min(times[i].fleet, once_ms([&] { run("get_fleet", save.fleet); }));
       times[i].truck_preview = std::min(
           times[i].truck_preview, once_ms([&] { run("get_truck_preview", save.truck_preview); }));
@@ -693,8 +697,10 @@ int run_benchmarks() {
       with_filler_for(dense_target_size,
                       {.seed = seed, .trucks = 50, .trailers = 50, .other_vehicles = 14'950}));
 
-  std::printf("Commands through dispatch_command (best of %d rounds, the saves in turn):\n",
-              repeats);
+  std::printf(
+      "Commands through dispatch_command (best of %d rounds, the saves in turn, each turn "
+      "after one untimed get_fleet):\n",
+      repeats);
   const std::vector<CommandTimes> times =
       measure_in_turn({&base, &double_filler, &double_fleet, &dense});
   const CommandTimes& base_times = times[0];

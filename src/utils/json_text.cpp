@@ -1,6 +1,9 @@
 #include "utils/json_text.hpp"
 
+#include <bit>
 #include <charconv>
+
+#include "byte_blocks.hpp"
 
 #include "utils/hex.hpp"
 
@@ -8,7 +11,11 @@ namespace qh {
 
 namespace {
 
-bool needs_escape(unsigned char byte) { return byte == '"' || byte == '\\' || byte < 0x20; }
+constexpr unsigned char first_bare_byte = 0x20;  // the control characters come before it
+
+bool needs_escape(unsigned char byte) {
+  return byte == '"' || byte == '\\' || byte < first_bare_byte;
+}
 
 void append_escaped(std::string& out, unsigned char byte) {
   switch (byte) {
@@ -40,6 +47,21 @@ void append_escaped(std::string& out, unsigned char byte) {
   }
 }
 
+// The offset of the first byte at or after `from` that needs escaping; the text's size when
+// none does. Sixteen bytes are looked at a time.
+std::size_t next_byte_to_escape(std::string_view text, std::size_t from) {
+  std::size_t at = from;
+  for (; at + sizeof(ByteBlock) <= text.size(); at += sizeof(ByteBlock)) {
+    const ByteBlock bytes = load_byte_block(text.data() + at);
+    const auto escaped = (bytes == '"') | (bytes == '\\') | (bytes < first_bare_byte);
+    if (const unsigned lanes = lane_bits(escaped); lanes != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(lanes));
+    }
+  }
+  while (at < text.size() && !needs_escape(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -47,11 +69,10 @@ void append_json_string(std::string& out, std::string_view text) {
   // The bytes between two that need escaping go in as one piece: a reply holds thousands of
   // names and log lines, nearly all of them without a byte to escape.
   std::size_t piece_start = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (!needs_escape(byte)) continue;
+  for (std::size_t at = next_byte_to_escape(text, 0); at < text.size();
+       at = next_byte_to_escape(text, piece_start)) {
     out.append(text.substr(piece_start, at - piece_start));
-    append_escaped(out, byte);
+    append_escaped(out, static_cast<unsigned char>(text[at]));
     piece_start = at + 1;
   }
   out.append(text.substr(piece_start));

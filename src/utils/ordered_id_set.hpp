@@ -1,25 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace qh {
 
 // Ids in the order they were first added, each once. Whether an id is in takes one hash
-// look-up, so a list of 200,000 trucks is not searched again for every new id.
+// look-up, so a list of 200,000 trucks is not searched again for every new id. The look-up
+// table is flat (an id's position and hash per slot), so adding an id allocates nothing
+// beyond the id itself.
 class OrderedIdSet {
  public:
-  OrderedIdSet() = default;
-  // A copy's views would point into the original; moving keeps the elements where they are.
-  OrderedIdSet(const OrderedIdSet&) = delete;
-  OrderedIdSet& operator=(const OrderedIdSet&) = delete;
-  OrderedIdSet(OrderedIdSet&&) = default;
-  OrderedIdSet& operator=(OrderedIdSet&&) = default;
-
   // Adds the id unless it is in already; true when it was added.
   bool add(std::string_view id);
   [[nodiscard]] std::size_t size() const { return ids_.size(); }
@@ -27,9 +21,14 @@ class OrderedIdSet {
   [[nodiscard]] std::vector<std::string> take();
 
  private:
-  // A deque never moves its elements, so the views in `seen_` stay valid as it grows.
-  std::deque<std::string> ids_;
-  std::unordered_set<std::string_view> seen_;
+  // Open addressing with linear probing over a power-of-two table, which doubles when three
+  // quarters of it are used; a slot holds an id's position plus one, 0 when it is free.
+  void grow();
+  [[nodiscard]] std::size_t free_slot_for(std::uint64_t hash) const;
+
+  std::vector<std::string> ids_;
+  std::vector<std::uint64_t> hashes_;  // of `ids_`, position for position
+  std::vector<std::size_t> slots_;
 };
 
 }  // namespace qh

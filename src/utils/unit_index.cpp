@@ -31,6 +31,7 @@ std::string_view type_pattern(UnitKind kind) {
 }
 
 bool is_type_character(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
+constexpr unsigned char lower_case_span = 'z' - 'a';
 
 std::optional<UnitKind> kind_of_type(std::string_view type) {
   if (type == "vehicle") return UnitKind::vehicle;
@@ -205,7 +206,16 @@ void UnitIndex::mark_prefixes_ending_at(std::size_t end, PrefixOffsets& prefix_o
 }
 
 std::size_t UnitIndex::type_length_at(std::size_t line_start) const {
+  // Unit types run to twenty-odd characters: a block or two holds the whole of one.
   std::size_t type_end = line_start;
+  for (; type_end + sizeof(ByteBlock) <= text_.size(); type_end += sizeof(ByteBlock)) {
+    const ByteBlock bytes = load_byte_block(text_.data() + type_end);
+    const auto type_lanes =
+        (static_cast<ByteBlock>(bytes - 'a') <= lower_case_span) | (bytes == '_');
+    if (const unsigned others = ~lane_bits(type_lanes) & 0xFFFFu; others != 0) {
+      return type_end + static_cast<std::size_t>(std::countr_zero(others)) - line_start;
+    }
+  }
   while (type_end < text_.size() && is_type_character(text_[type_end])) ++type_end;
   return type_end - line_start;
 }

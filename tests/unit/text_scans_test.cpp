@@ -5,6 +5,7 @@
 #include "utils/decimal.hpp"
 #include "utils/json_text.hpp"
 #include "utils/line_scan.hpp"
+#include "utils/ordered_id_set.hpp"
 #include "utils/unit_block.hpp"
 
 namespace qh {
@@ -84,6 +85,45 @@ TEST(JsonText, StringsAreEscapedAsJsonLibrariesEscapeThem) {
     append_json_string(out, text);
     EXPECT_EQ(out, "[" + nlohmann::json(text).dump());
   }
+  // Texts are looked at sixteen bytes at a time: one odd byte on either side of each edge,
+  // next to the bytes just inside and outside the escaped range.
+  for (std::size_t length = 1; length <= 49; ++length) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{14}, std::size_t{15}, std::size_t{16},
+                                 std::size_t{17}, std::size_t{31}, std::size_t{32}, length - 1}) {
+      if (at >= length) continue;
+      for (const char odd : {'"', '\\', '\0', '\x1f', ' ', '\x7f', '!', '['}) {
+        std::string text(length, 'a');
+        text[at] = odd;
+        SCOPED_TRACE(testing::Message()
+                     << "length " << length << " at " << at << " byte " << static_cast<int>(odd));
+        std::string out;
+        append_json_string(out, text);
+        EXPECT_EQ(out, nlohmann::json(text).dump());
+      }
+    }
+  }
+}
+
+TEST(OrderedIdSet, KeepsTheFirstOrderOfEachIdThroughGrowth) {
+  OrderedIdSet set;
+  std::vector<std::string> expected;
+  // Short ids stay inside their strings, long ones do not; enough of them to grow the table
+  // several times, each added again later.
+  for (int i = 0; i < 1000; ++i) {
+    const std::string id = i % 2 == 0 ? std::to_string(i) : "_nameless.long." + std::to_string(i);
+    EXPECT_TRUE(set.add(id));
+    expected.push_back(id);
+    EXPECT_FALSE(set.add(expected[static_cast<std::size_t>(i) / 2]));
+  }
+  EXPECT_TRUE(set.add(""));
+  EXPECT_FALSE(set.add(""));
+  expected.push_back("");
+  EXPECT_EQ(set.size(), expected.size());
+  EXPECT_EQ(set.take(), expected);
+  EXPECT_EQ(set.size(), 0u);
+  // Taken, the set starts over.
+  EXPECT_TRUE(set.add("0"));
+  EXPECT_EQ(set.take(), std::vector<std::string>{"0"});
 }
 
 TEST(UnitBlock, CutsThroughTheClosingBrace) {

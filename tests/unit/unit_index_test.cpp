@@ -109,6 +109,29 @@ TEST(UnitIndex, FindsHeadersWhereverTheirLineStartsFallsInTheScan) {
   }
 }
 
+TEST(UnitIndex, ReadsUnitTypesOfEveryLengthAcrossTheVectorBlocks) {
+  // A type is read sixteen bytes at a time: types of each length up to three blocks, ended by
+  // the separator, by bytes next to the type characters' range, or by the text's end.
+  for (std::size_t length = 11; length <= 48; ++length) {
+    const std::string type = std::string(length - 10, 'z') + "_accessory";
+    for (const std::string_view end : {" : a {\n", "` : a {\n", "{ : a {\n", "A : a {\n",
+                                       "\u00e9 : a {", "0 : a {", " : a {", ""}) {
+      for (const std::string& lead :
+           {std::string(), std::string("\n"), std::string("x\n"), std::string(15, ' ') + "\n"}) {
+        const std::string text = lead + type + std::string(end);
+        SCOPED_TRACE(testing::PrintToString(text));
+        const UnitIndex index(text);
+        const auto header = index.find(UnitKind::accessory, "a");
+        EXPECT_EQ(header, find_unit_by_pattern(text, UnitKind::accessory, "a"));
+        EXPECT_EQ(header.has_value(), end.starts_with(" : a {"));
+        if (header) {
+          EXPECT_EQ(header->unit_type, type);
+        }
+      }
+    }
+  }
+}
+
 TEST(UnitIndex, AnswersTheSameWhenBuiltInStretches) {
   // A large save is indexed in stretches side by side. Many stretches over small texts put
   // their edges everywhere: inside headers, between "\n" and the type, inside " :".
