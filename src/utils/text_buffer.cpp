@@ -1,12 +1,15 @@
 #include "utils/text_buffer.hpp"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <ostream>
@@ -25,12 +28,43 @@ std::size_t block_length_for(std::size_t size) {
   return (size + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
 }
 
-// The program asks for huge pages for its text blocks unless QH_TEXT_HUGE_PAGES is "0":
-// one fault then brings in 2 MiB instead of 4 KiB. The switch is there to measure both.
+// A fresh page's first touch from this cost on (microseconds) makes huge pages pay: one
+// fault then brings in 2 MiB instead of 4 KiB. Where a fault costs tens of microseconds (a
+// virtual machine that shadows page tables) they save most of a fresh read's time. Where it
+// costs about one, they save a few milliseconds of a 60 MB read, and the kernel's search for
+// whole 2 MiB pages now and then stalls a fault for tens of milliseconds more than that.
+constexpr double dear_first_touch_us = 5;
+constexpr std::size_t first_touch_probe_pages = 64;
+
+// The cost of a fresh page's first touch in this process, in microseconds: the better of two
+// small fresh mappings touched page by page. A mapping refused reads as dear.
+double first_touch_us_per_page() {
+  static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t length = first_touch_probe_pages * page;
+  double best = std::numeric_limits<double>::infinity();
+  for (int probe = 0; probe < 2; ++probe) {
+    void* mapping =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) break;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; at < length; at += page) static_cast<volatile char*>(mapping)[at] = 1;
+    const std::chrono::duration<double, std::micro> spent =
+        std::chrono::steady_clock::now() - start;
+    ::munmap(mapping, length);
+    best = std::min(best, spent.count() / static_cast<double>(first_touch_probe_pages));
+  }
+  return best;
+}
+
+// Whether text blocks are asked for in huge pages: where a fresh page's first touch is dear,
+// measured once per process. QH_TEXT_HUGE_PAGES "1" or "0" asks for them or not whatever the
+// cost, to measure both.
 bool huge_pages_wanted() {
   static const bool wanted = [] {
     const char* setting = std::getenv("QH_TEXT_HUGE_PAGES");
-    return setting == nullptr || std::string_view(setting) != "0";
+    if (setting != nullptr && std::string_view(setting) == "0") return false;
+    if (setting != nullptr && std::string_view(setting) == "1") return true;
+    return first_touch_us_per_page() >= dear_first_touch_us;
   }();
   return wanted;
 }
