@@ -299,10 +299,11 @@ struct CommandTimes {
 };
 
 // The best time of each command on each save, the saves taken in turn in every round, so
-// that a busy stretch of the machine weighs on all of them alike. Each save's turn starts
-// with one get_fleet that is not timed: a command runs faster after one on the same save (its
-// file and text may still be in the processor's cache, which here can hold a whole save),
-// and without it every save's first command would be timed after whichever save went before.
+// that a busy stretch of the machine weighs on all of them alike. A command runs faster after
+// one on the same save (its file and text may still be in the processor's cache, which here
+// can hold a whole save) and slower after one on a larger save: each save's turn starts with
+// one get_fleet that is not timed, and saves whose times are compared should follow saves of
+// about their own size.
 std::vector<CommandTimes> measure_in_turn(const std::vector<const BenchSave*>& saves) {
   std::vector<CommandTimes> times(saves.size());
   for (int round = 0; round < repeats; ++round) {
@@ -701,11 +702,12 @@ int run_benchmarks() {
       "Commands through dispatch_command (best of %d rounds, the saves in turn, each turn "
       "after one untimed get_fleet):\n",
       repeats);
+  // The fleet-doubled save, of the base save's size, right after the base save.
   const std::vector<CommandTimes> times =
-      measure_in_turn({&base, &double_filler, &double_fleet, &dense});
+      measure_in_turn({&base, &double_fleet, &double_filler, &dense});
   const CommandTimes& base_times = times[0];
-  const CommandTimes& double_filler_times = times[1];
-  const CommandTimes& double_fleet_times = times[2];
+  const CommandTimes& double_fleet_times = times[1];
+  const CommandTimes& double_filler_times = times[2];
 
   std::printf(
       "The window's case, one qh-call reading its standard input per save and round "

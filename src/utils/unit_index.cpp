@@ -123,6 +123,11 @@ constexpr std::size_t first_table_size = 1024;
 // of about 4 MiB each. A shorter text is indexed in one pass.
 constexpr std::size_t min_split_bytes = std::size_t{16} << 20;
 constexpr unsigned max_workers = 4;
+// A text longer than `max_workers` times this gets a worker more for each further piece of
+// it, up to `most_workers`: it streams from memory rather than from the cache, and more
+// workers keep more of it in flight.
+constexpr std::size_t bytes_per_added_worker = std::size_t{16} << 20;
+constexpr unsigned most_workers = 8;
 // The workers take stretches of about this much text in turn: the units of a save gather in
 // a few places (the fleet, the other vehicles), and small stretches share them out.
 constexpr std::size_t stretch_bytes = std::size_t{256} << 10;
@@ -134,7 +139,12 @@ unsigned stretch_count(std::size_t text_size) {
   return static_cast<unsigned>((text_size + stretch_bytes - 1) / stretch_bytes);
 }
 
-unsigned worker_count(unsigned stretches) { return parallel_part_count(stretches, 1, max_workers); }
+unsigned worker_count(unsigned stretches) {
+  constexpr std::size_t stretches_per_worker = bytes_per_added_worker / stretch_bytes;
+  const auto wanted = static_cast<unsigned>(std::clamp<std::size_t>(
+      (stretches + stretches_per_worker - 1) / stretches_per_worker, max_workers, most_workers));
+  return parallel_part_count(stretches, 1, wanted);
+}
 
 // Spreads the kind over every bit of the key's hash (2^64 divided by the golden ratio, odd).
 constexpr std::uint64_t kind_hash_multiplier = 0x9E3779B97F4A7C15u;

@@ -80,9 +80,10 @@ class UnitIndex final : public UnitLookup {
   // stands (see `prefix_offsets`).
   explicit UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes = {});
   // The same index, built from `parts` stretches of the text (at least one), which workers
-  // side by side take in turn: one per CPU this process may use, at most four and no more
-  // than the stretches. The constructor above cuts a text of 16 MiB or more into stretches of
-  // about 256 KiB, and a shorter one, or any text on a single CPU, not at all.
+  // side by side take in turn: one per CPU this process may use and no more than the
+  // stretches, at most four, or for a text of more than 64 MiB one per 16 MiB up to eight. The
+  // constructor above cuts a text of 16 MiB or more into stretches of about 256 KiB, and a shorter
+  // one, or any text on a single CPU, not at all.
   UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes,
             unsigned parts);
 
