@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "byte_blocks.hpp"
-
 #include "utils/hex.hpp"
 
 namespace qh {

@@ -31,8 +31,8 @@ std::size_t block_length_for(std::size_t size) {
 // A fresh page's first touch from this cost on (microseconds) makes huge pages pay: one
 // fault then brings in 2 MiB instead of 4 KiB. Where a fault costs tens of microseconds (a
 // virtual machine that shadows page tables) they save most of a fresh read's time. Where it
-// costs about one, they save a few milliseconds of a 60 MB read, and the kernel's search for
-// whole 2 MiB pages now and then stalls a fault for tens of milliseconds more than that.
+// costs about one, they save a few milliseconds of a 60 MB read, while the first touch of a
+// whole 2 MiB page now and then stalls for tens of milliseconds more than that.
 constexpr double dear_first_touch_us = 5;
 constexpr std::size_t first_touch_probe_pages = 64;
 

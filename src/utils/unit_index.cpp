@@ -119,11 +119,11 @@ void for_each_type_line_start_and_colon(std::string_view text, std::size_t begin
 
 constexpr std::size_t first_table_size = 1024;
 // A text of at least this much is indexed by several workers side by side, one per CPU this
-// process may use and at most `max_workers`: with four CPUs, a 16 MiB text gets four workers
+// process may use and at most `usual_workers`: with four CPUs, a 16 MiB text gets four workers
 // of about 4 MiB each. A shorter text is indexed in one pass.
 constexpr std::size_t min_split_bytes = std::size_t{16} << 20;
-constexpr unsigned max_workers = 4;
-// A text longer than `max_workers` times this gets a worker more for each further piece of
+constexpr unsigned usual_workers = 4;
+// A text longer than `usual_workers` times this gets a worker more for each further piece of
 // it, up to `most_workers`: it streams from memory rather than from the cache, and more
 // workers keep more of it in flight.
 constexpr std::size_t bytes_per_added_worker = std::size_t{16} << 20;
@@ -139,10 +139,10 @@ unsigned stretch_count(std::size_t text_size) {
   return static_cast<unsigned>((text_size + stretch_bytes - 1) / stretch_bytes);
 }
 
-unsigned worker_count(unsigned stretches) {
-  constexpr std::size_t stretches_per_worker = bytes_per_added_worker / stretch_bytes;
-  const auto wanted = static_cast<unsigned>(std::clamp<std::size_t>(
-      (stretches + stretches_per_worker - 1) / stretches_per_worker, max_workers, most_workers));
+unsigned worker_count(unsigned stretches, std::size_t text_size) {
+  const auto wanted = static_cast<unsigned>(
+      std::clamp<std::size_t>((text_size + bytes_per_added_worker - 1) / bytes_per_added_worker,
+                              usual_workers, most_workers));
   return parallel_part_count(stretches, 1, wanted);
 }
 
@@ -164,7 +164,7 @@ UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> ma
       prefix_offsets_(marked_prefixes.size()) {
   indexed_ = text_.size() <= std::numeric_limits<std::uint32_t>::max();
   const unsigned stretches = std::max(parts, 1u);
-  tables_.resize(worker_count(stretches));
+  tables_.resize(worker_count(stretches, text_.size()));
   std::vector<PrefixOffsets> stretch_offsets(stretches, PrefixOffsets(marked_prefixes_.size()));
   if (indexed_) {
     for (HeaderTable& table : tables_) table.slots.resize(first_table_size);
