@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "usable_cpus.hpp"
+#include "parallel/usable_cpus.hpp"
 
 namespace qh {
 

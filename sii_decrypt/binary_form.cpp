@@ -10,7 +10,7 @@
 #include "binary_value_types.hpp"
 #include "byte_reader.hpp"
 #include "limits.hpp"
-#include "parallel_parts.hpp"
+#include "parallel/parallel_parts.hpp"
 #include "sii_text_writer.hpp"
 #include "structure_definitions.hpp"
 

@@ -8,7 +8,7 @@
 #include "binary_form.hpp"
 #include "encrypted_form.hpp"
 #include "limits.hpp"
-#include "parallel_parts.hpp"
+#include "parallel/parallel_parts.hpp"
 #include "three_nk_form.hpp"
 
 namespace sii {

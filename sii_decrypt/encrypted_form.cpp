@@ -13,7 +13,7 @@
 
 #include "byte_reader.hpp"
 #include "limits.hpp"
-#include "parallel_parts.hpp"
+#include "parallel/parallel_parts.hpp"
 
 namespace sii {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "byte_buffer.hpp"
 #include "decode_pipeline.hpp"
-#include "parallel_parts.hpp"
+#include "parallel/parallel_parts.hpp"
 #include "sii_decrypt.h"
 #include "stored_form.hpp"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "byte_blocks.hpp"
+#include "parallel/byte_blocks.hpp"
 
 namespace sii {
 

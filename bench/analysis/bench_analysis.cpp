@@ -45,11 +45,11 @@
 #include <vector>
 
 #include "bench_folder.hpp"
-#include "byte_blocks.hpp"
 #include "detector/fleet_scan.hpp"
 #include "dna/dna_capture.hpp"
 #include "literal_lookup.hpp"
 #include "main/dispatch_command.hpp"
+#include "parallel/byte_blocks.hpp"
 #include "save_generator.hpp"
 #include "utils/files.hpp"
 #include "utils/text_join.hpp"

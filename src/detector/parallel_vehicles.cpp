@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "parallel_parts.hpp"
+#include "parallel/parallel_parts.hpp"
 
 namespace qh {
 

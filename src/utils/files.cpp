@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "parallel_parts.hpp"
+#include "parallel/parallel_parts.hpp"
 #include "utils/staged_file.hpp"
 #include "utils/text_join.hpp"
 

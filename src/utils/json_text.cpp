@@ -3,7 +3,7 @@
 #include <bit>
 #include <charconv>
 
-#include "byte_blocks.hpp"
+#include "parallel/byte_blocks.hpp"
 #include "utils/hex.hpp"
 
 namespace qh {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <vector>
 
-#include "byte_blocks.hpp"
+#include "parallel/byte_blocks.hpp"
 
 namespace qh {
 

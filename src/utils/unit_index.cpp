@@ -5,8 +5,8 @@
 #include <functional>
 #include <limits>
 
-#include "byte_blocks.hpp"
-#include "parallel_parts.hpp"
+#include "parallel/byte_blocks.hpp"
+#include "parallel/parallel_parts.hpp"
 #include "utils/regex.hpp"
 #include "utils/unicode.hpp"
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "parallel_parts.hpp"
+#include "parallel/parallel_parts.hpp"
 #include "utils/unicode.hpp"
 
 namespace qh {

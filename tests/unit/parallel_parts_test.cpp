@@ -12,7 +12,7 @@
 
 #include "child_process.hpp"
 #include "command_call.hpp"
-#include "parallel_parts.hpp"
+#include "parallel/parallel_parts.hpp"
 #include "small_fleet.hpp"
 #include "temp_home.hpp"
 #include "thread_refusal.hpp"

@@ -1,0 +1,7 @@
+#include "commands/settings/app_settings.hpp"
+#include "detector/fleet_records.hpp"
+#include "detector/truck_detection.hpp"
+#include "dna/vehicle_preview.hpp"
+#include "editor/list_entry.hpp"
+#include "mod_generator/pack_result.hpp"
+#include "utils/json_text.hpp"

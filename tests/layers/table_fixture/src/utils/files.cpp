@@ -1,0 +1,3 @@
+#include "parallel/parallel_parts.hpp"
+#include "parallel_parts.hpp"
+#include "utils/files.hpp"
