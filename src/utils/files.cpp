@@ -26,27 +26,7 @@ std::string os_error_text(const std::error_code& error) {
   return join_text(error.message(), " (os error ", error.value(), ")");
 }
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
 bool holds_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int FileDescriptor::release() { return std::exchange(fd_, -1); }
-
-std::error_code error_of(std::errc error) {
-  return {static_cast<int>(error), std::system_category()};
-}
 
 namespace {
 
@@ -207,19 +187,6 @@ std::expected<TextBuffer, std::error_code> read_whole_file(const FileDescriptor&
     if (unchanged(*before, after)) return content;
   }
   return std::unexpected(file_changed_while_read());
-}
-
-std::expected<void, std::error_code> write_all(int fd, std::string_view content) {
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return {};
 }
 
 std::expected<void, std::error_code> write_whole_file(const fs::path& path,

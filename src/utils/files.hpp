@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "utils/file_descriptor.hpp"
 #include "utils/text_buffer.hpp"
 
 namespace qh {
@@ -16,33 +17,9 @@ namespace qh {
 // failures reach the page.
 [[nodiscard]] std::string os_error_text(const std::error_code& error);
 
-// The error of the last failed system call (errno).
-[[nodiscard]] std::error_code last_error();
-
-// The error in the system's category, like those of the calls themselves.
-[[nodiscard]] std::error_code error_of(std::errc error);
-
 // True when the path holds a NUL character: the system calls take paths as C strings and
 // would use only the part before it.
 [[nodiscard]] bool holds_nul(const std::filesystem::path& path);
-
-// Owns one file descriptor and closes it.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor();
-
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-  int release();
-
- private:
-  int fd_;
-};
 
 // The largest file that is read whole: the decoding library takes 32-bit lengths.
 inline constexpr std::uintmax_t largest_readable_file = 0xFFFF'FFFFu;
@@ -67,9 +44,6 @@ inline constexpr std::uintmax_t largest_readable_file = 0xFFFF'FFFFu;
 
 // The error of a file that kept changing while it was read.
 [[nodiscard]] std::error_code file_changed_while_read();
-
-// Writes the whole content to the open file, however many writes that takes.
-[[nodiscard]] std::expected<void, std::error_code> write_all(int fd, std::string_view content);
 
 // Creates the file, or truncates an existing one, and writes the content in place.
 [[nodiscard]] std::expected<void, std::error_code> write_whole_file(

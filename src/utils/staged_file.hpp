@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-#include "utils/files.hpp"
+#include "utils/file_descriptor.hpp"
 
 namespace qh {
 
