@@ -33,8 +33,8 @@ namespace {
 // Faults in the whole pages of [begin, end) in one call. A fresh buffer's pages are otherwise
 // faulted in one at a time inside read(), which costs more than the copy itself; the kernel
 // zeroes each page either way. Kernels before 5.14 refuse the call, and read() faults the
-// pages in as before. (A huge-page hint halves the faults' cost in most runs but stalls for
-// 100 ms and more in others, while the kernel finds or backs whole 2 MiB pages.)
+// pages in as before. Whether a text block is asked for in huge pages, and why not always, is
+// said where the blocks are mapped (utils/text_buffer.cpp).
 void fault_in(char* begin, char* end) {
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
