@@ -1,6 +1,5 @@
 // qh-call COMMAND [JSON-ARGS]: runs one request through dispatch_command, as the page
-// would, and prints the reply. Exit status: 0 success, 1 error reply, 2 unknown command,
-// 3 arguments that are not JSON.
+// would, and prints the reply; its exit statuses are `exit_status` below.
 //
 // qh-call with no command reads requests from standard input, one a line ("COMMAND" or
 // "COMMAND JSON-ARGS", the two parted by the first blank), runs them in turn in this one
@@ -21,10 +20,20 @@ namespace qh {
 
 namespace {
 
-// What one request gave: the exit status and its text. For 0 and 1 the text is the reply's
-// JSON, for 2 command_not_found_text, for 3 why the arguments are not JSON.
+// The exit statuses; the standard-input form writes the first four before its answers.
+namespace exit_status {
+constexpr int success = 0;
+constexpr int error_reply = 1;
+constexpr int unknown_command = 2;
+constexpr int arguments_not_json = 3;
+constexpr int usage = 4;  // more words than a command and its arguments
+}  // namespace exit_status
+
+// What one request gave: the exit status and its text. For a success and an error reply the
+// text is the reply's JSON, for an unknown command command_not_found_text, for arguments that
+// are not JSON why they are not.
 struct CallOutcome {
-  int status = 0;
+  int status = exit_status::success;
   std::string text;
 };
 
@@ -34,14 +43,20 @@ CallOutcome call_command(std::string_view command, std::optional<std::string_vie
       .command = std::string(command), .arguments = Json::object(), .app = AppHandle{}};
   if (arguments) {
     auto parsed = parse_outside_json(*arguments);
-    if (!parsed) return {.status = 3, .text = std::move(parsed.error())};
+    if (!parsed) {
+      return {.status = exit_status::arguments_not_json, .text = std::move(parsed.error())};
+    }
     request.arguments = std::move(*parsed);
   }
   CallOutcome outcome;
   const bool handled = dispatch_command(request, [&](CommandReply reply) {
-    outcome = {.status = reply.success ? 0 : 1, .text = std::move(reply.json)};
+    outcome = {.status = reply.success ? exit_status::success : exit_status::error_reply,
+               .text = std::move(reply.json)};
   });
-  if (!handled) return {.status = 2, .text = command_not_found_text(request.command)};
+  if (!handled) {
+    return {.status = exit_status::unknown_command,
+            .text = command_not_found_text(request.command)};
+  }
   return outcome;
 }
 
@@ -51,7 +66,7 @@ std::string not_json_text(std::string_view reason) {
 
 int call_one_command(std::string_view command, std::optional<std::string_view> arguments) {
   const CallOutcome outcome = call_command(command, arguments);
-  if (outcome.status == 3) {
+  if (outcome.status == exit_status::arguments_not_json) {
     std::cerr << "qh-call: " << not_json_text(outcome.text) << '\n';
   } else {
     std::cout << outcome.text << '\n';
@@ -63,10 +78,10 @@ int call_one_command(std::string_view command, std::optional<std::string_view> a
 std::string answer_line(const CallOutcome& outcome) {
   std::string reply;
   switch (outcome.status) {
-    case 2:
+    case exit_status::unknown_command:
       reply = error_reply(outcome.text).json;
       break;
-    case 3:
+    case exit_status::arguments_not_json:
       reply = error_reply(not_json_text(outcome.text)).json;
       break;
     default:
@@ -85,7 +100,7 @@ int call_lines_of_input() {
     // The caller waits for each answer before it writes the next request.
     std::cout << answer_line(outcome) << '\n' << std::flush;
   }
-  return 0;
+  return exit_status::success;
 }
 
 }  // namespace
@@ -95,7 +110,7 @@ int call_command_line(int argc, char** argv) {
   if (argc > 3) {
     std::cerr << "usage: qh-call [COMMAND [JSON-ARGS]] (no command: requests from standard "
                  "input, one a line)\n";
-    return 3;
+    return exit_status::usage;
   }
   return call_one_command(argv[1],
                           argc == 3 ? std::optional<std::string_view>(argv[2]) : std::nullopt);

@@ -168,9 +168,9 @@ TEST(QhCallLines, AnEmptyInputAndALastLineWithoutItsEnd) {
   EXPECT_EQ(unended.out, "2 " + json_string("Command nope not found") + "\n");
 }
 
-TEST(QhCallLines, MoreThanOneCommandIsStillTheUsage) {
+TEST(QhCallLines, MoreThanOneCommandIsTheUsageWithAStatusOfItsOwn) {
   const Finished run = run_qh_call({"get_settings", "{}", "{}"}, "get_settings\n");
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, 4);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.err.starts_with("usage: qh-call")) << run.err;
 }
