@@ -6,6 +6,9 @@
 
 namespace qh {
 
+// The player's vehicles as the fleet scans find them and the replies write them: each with
+// what the page lists it by, and the log lines of the scan that found them.
+
 struct FleetTruck {
   std::string id;
   std::string brand;

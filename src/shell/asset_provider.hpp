@@ -10,6 +10,9 @@
 
 namespace qh {
 
+// The embedded page served to the window: a request's target read as a path, the table keys
+// it is looked up under, and the file's decompressed content with its content type.
+
 struct ServedAsset {
   std::string path;  // the table path that answered the request
   std::vector<unsigned char> content;

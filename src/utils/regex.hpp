@@ -12,6 +12,11 @@ struct pcre2_real_code_8;
 
 namespace qh {
 
+// Pattern searches on PCRE2, for the save scans and the opener's link rule: patterns compiled
+// with Unicode's meanings of the classes (`Regex`), literal text escaped for a pattern
+// (`escape_pattern_text`), and the patterns the program writes itself, compiled once for every
+// thread (`fixed_regex`).
+
 // How `Regex::compile` compiles a pattern.
 struct RegexOptions {
   // Machine-code compilation: worth it only for searches over a whole save.
