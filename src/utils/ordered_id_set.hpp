@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/probe_table.hpp"
+
 namespace qh {
 
 // Ids in the order they were first added, each once. Whether an id is in takes one hash
 // look-up, so a list of 200,000 trucks is not searched again for every new id. The look-up
-// table is flat (an id's position and hash per slot), so adding an id allocates nothing
+// table is flat (an id's position and half its hash per slot), so adding an id allocates nothing
 // beyond the id itself.
 class OrderedIdSet {
  public:
@@ -21,14 +23,20 @@ class OrderedIdSet {
   [[nodiscard]] std::vector<std::string> take();
 
  private:
-  // Open addressing with linear probing over a power-of-two table, which doubles when three
-  // quarters of it are used; a slot holds an id's position plus one, 0 when it is free.
-  void grow();
-  [[nodiscard]] std::size_t free_slot_for(std::uint64_t hash) const;
+  static constexpr std::size_t first_slot_count = 64;
+  // Half an id's hash, which places the slot and spares most comparisons of ids, and the id's
+  // position plus one (0 while the slot is free): 8 bytes, since a save's ids are far fewer
+  // than 2^32.
+  struct Slot {
+    std::uint32_t hash_tag = 0;
+    std::uint32_t position_plus_one = 0;
+
+    [[nodiscard]] bool is_free() const { return position_plus_one == 0; }
+    [[nodiscard]] std::uint32_t hash() const { return hash_tag; }
+  };
 
   std::vector<std::string> ids_;
-  std::vector<std::uint64_t> hashes_;  // of `ids_`, position for position
-  std::vector<std::size_t> slots_;
+  ProbeTable<Slot> slots_{first_slot_count};
 };
 
 }  // namespace qh

@@ -117,7 +117,6 @@ void for_each_type_line_start_and_colon(std::string_view text, std::size_t begin
   }
 }
 
-constexpr std::size_t first_table_size = 1024;
 // A text of at least this much is indexed by several workers side by side, one per CPU this
 // process may use and at most `usual_workers`: with four CPUs, a 16 MiB text gets four workers
 // of about 4 MiB each. A shorter text is indexed in one pass.
@@ -166,9 +165,6 @@ UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> ma
   const unsigned stretches = std::max(parts, 1u);
   tables_.resize(worker_count(stretches, text_.size()));
   std::vector<PrefixOffsets> stretch_offsets(stretches, PrefixOffsets(marked_prefixes_.size()));
-  if (indexed_) {
-    for (HeaderTable& table : tables_) table.slots.resize(first_table_size);
-  }
   // Each worker takes the next stretch not yet taken, so its own table sees its headers in
   // text order and keeps the first of each key.
   run_parts_in_turn(
@@ -263,7 +259,7 @@ bool UnitIndex::holds(const Slot& slot, UnitKind kind, std::string_view id) cons
 void UnitIndex::add(HeaderTable& table, UnitKind kind, std::size_t line_start, std::size_t id_start,
                     std::size_t id_end) const {
   const auto tag = key_tag(kind, text_.substr(id_start, id_end - id_start));
-  __builtin_prefetch(&table.slots[tag & (table.slots.size() - 1)], 1);
+  __builtin_prefetch(table.slots.home(tag), 1);
   PendingHeader& next = table.pending[table.pending_count % table.pending.size()];
   if (table.pending_count >= table.pending.size()) insert(table, next);
   next = {.slot = {.hash_tag = tag,
@@ -276,39 +272,9 @@ void UnitIndex::add(HeaderTable& table, UnitKind kind, std::size_t line_start, s
 
 void UnitIndex::insert(HeaderTable& table, const PendingHeader& header) const {
   const std::string_view id = text_.substr(header.id_start, header.slot.id_end - header.id_start);
-  const std::size_t mask = table.slots.size() - 1;
-  for (std::size_t at = header.slot.hash_tag & mask;; at = (at + 1) & mask) {
-    Slot& slot = table.slots[at];
-    if (slot.id_end == 0) {
-      slot = header.slot;
-      break;
-    }
-    // The first header of a key stays.
-    if (slot.hash_tag == header.slot.hash_tag && holds(slot, header.kind, id)) return;
-  }
-  if (++table.used * 4 > table.slots.size() * 3) grow(table);
-}
-
-void UnitIndex::grow(HeaderTable& table) {
-  std::vector<Slot> old(table.slots.size() * 2);
-  old.swap(table.slots);
-  const std::size_t mask = table.slots.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.id_end == 0) continue;
-    std::size_t at = slot.hash_tag & mask;
-    while (table.slots[at].id_end != 0) at = (at + 1) & mask;
-    table.slots[at] = slot;
-  }
-}
-
-const UnitIndex::Slot* UnitIndex::find_slot(const HeaderTable& table, std::uint32_t tag,
-                                            UnitKind kind, std::string_view id) const {
-  const std::size_t mask = table.slots.size() - 1;
-  for (std::size_t at = tag & mask;; at = (at + 1) & mask) {
-    const Slot& slot = table.slots[at];
-    if (slot.id_end == 0) return nullptr;
-    if (slot.hash_tag == tag && holds(slot, kind, id)) return &slot;
-  }
+  (void)table.slots.insert(
+      header.slot.hash_tag, [&](const Slot& slot) { return holds(slot, header.kind, id); },
+      [&] { return header.slot; });
 }
 
 std::optional<UnitHeader> UnitIndex::find(UnitKind kind, std::string_view id) const {
@@ -321,12 +287,11 @@ std::optional<UnitHeader> UnitIndex::find(UnitKind kind, std::string_view id) co
   // Each table holds the first header of a key among the stretches its worker took: the
   // earliest of them is the text's first. Their slots are fetched from memory all at once,
   // not one miss after another.
-  for (const HeaderTable& table : tables_) {
-    __builtin_prefetch(&table.slots[tag & (table.slots.size() - 1)]);
-  }
+  for (const HeaderTable& table : tables_) __builtin_prefetch(table.slots.home(tag));
   const Slot* first = nullptr;
+  const auto holds_key = [&](const Slot& slot) { return holds(slot, kind, id); };
   for (const HeaderTable& table : tables_) {
-    const Slot* slot = find_slot(table, tag, kind, id);
+    const Slot* slot = table.slots.find(tag, holds_key);
     if (slot != nullptr && (first == nullptr || slot->line_start < first->line_start)) {
       first = slot;
     }

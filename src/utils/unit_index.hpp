@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/probe_table.hpp"
 #include "utils/unit_block.hpp"
 
 namespace qh {
@@ -72,8 +73,8 @@ class LookupWithOwnBlocks final : public UnitLookup {
 
 // The first header at a line start for each (kind, id), found in one pass over the text when
 // it is built. The text must outlive the index. Built per command; nothing is kept beyond it.
-// Its tables are flat (12 bytes a slot, doubled when three quarters are used), since a
-// long-run save holds hundreds of thousands of vehicle and accessory units.
+// Its tables are flat (12 bytes a slot), since a long-run save holds hundreds of thousands of
+// vehicle and accessory units.
 class UnitIndex final : public UnitLookup {
  public:
   // Each of the marked prefixes ends in " :"; the same pass finds every place where one
@@ -101,13 +102,16 @@ class UnitIndex final : public UnitLookup {
 
  private:
   // One header: where its line starts, where its id ends, and its key's hash, which places it
-  // in the table (its low bits) and spares most comparisons with the text; growing the table
-  // never reads the text again. Empty while `id_end` is 0.
+  // in the table and spares most comparisons with the text. Free while `id_end` is 0.
   struct Slot {
     std::uint32_t hash_tag = 0;
     std::uint32_t line_start = 0;
     std::uint32_t id_end = 0;
+
+    [[nodiscard]] bool is_free() const { return id_end == 0; }
+    [[nodiscard]] std::uint32_t hash() const { return hash_tag; }
   };
+  static constexpr std::size_t first_table_size = 1024;
 
   // How many headers are on their way into a table at once: a header's slot is fetched when
   // the scan meets it, and it goes in this many headers later, once the slot is at hand.
@@ -118,12 +122,10 @@ class UnitIndex final : public UnitLookup {
     std::uint32_t id_start = 0;
     UnitKind kind = UnitKind::vehicle;
   };
-  // Open addressing with linear probing; the size is a power of two. Each worker fills one
-  // table: a table starts a cache line of its own, so that one worker's writes never evict
-  // the lines another one reads.
+  // Each worker fills one table: a table starts a cache line of its own, so that one worker's
+  // writes never evict the lines another one reads.
   struct alignas(64) HeaderTable {
-    std::vector<Slot> slots;
-    std::size_t used = 0;
+    ProbeTable<Slot> slots{first_table_size};
     std::array<PendingHeader, prefetch_depth> pending;
     std::size_t pending_count = 0;
   };
@@ -141,9 +143,6 @@ class UnitIndex final : public UnitLookup {
   void add(HeaderTable& table, UnitKind kind, std::size_t line_start, std::size_t id_start,
            std::size_t id_end) const;
   void insert(HeaderTable& table, const PendingHeader& header) const;
-  static void grow(HeaderTable& table);
-  [[nodiscard]] const Slot* find_slot(const HeaderTable& table, std::uint32_t tag, UnitKind kind,
-                                      std::string_view id) const;
   [[nodiscard]] static std::uint32_t key_tag(UnitKind kind, std::string_view id);
   [[nodiscard]] std::size_t type_length_at(std::size_t line_start) const;
   [[nodiscard]] bool holds(const Slot& slot, UnitKind kind, std::string_view id) const;
