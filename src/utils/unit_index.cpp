@@ -117,38 +117,31 @@ void for_each_type_line_start_and_colon(std::string_view text, std::size_t begin
   }
 }
 
-// A text of at least this much is indexed by several workers side by side, one per CPU this
-// process may use and at most `usual_workers`: with four CPUs, a 16 MiB text gets four workers
-// of about 4 MiB each. A shorter text is indexed in one pass.
+// The numbers of the rules that unit_index.hpp states: the stretches of a long text, and the
+// workers that take them.
 constexpr std::size_t min_split_bytes = std::size_t{16} << 20;
 constexpr unsigned usual_workers = 4;
-// A text longer than `usual_workers` times this gets a worker more for each further piece of
-// it, up to `most_workers`: it streams from memory rather than from the cache, and more
-// workers keep more of it in flight.
 constexpr std::size_t bytes_per_added_worker = std::size_t{16} << 20;
 constexpr unsigned most_workers = 8;
 // The workers take stretches of about this much text in turn: the units of a save gather in
 // a few places (the fleet, the other vehicles), and small stretches share them out.
 constexpr std::size_t stretch_bytes = std::size_t{256} << 10;
 
-// The stretches a text is indexed in: one when it is short or when the process may use a
-// single CPU.
 unsigned stretch_count(std::size_t text_size) {
   if (text_size < min_split_bytes || usable_cpu_count() == 1) return 1;
   return static_cast<unsigned>((text_size + stretch_bytes - 1) / stretch_bytes);
-}
-
-unsigned worker_count(unsigned stretches, std::size_t text_size) {
-  const auto wanted = static_cast<unsigned>(
-      std::clamp<std::size_t>((text_size + bytes_per_added_worker - 1) / bytes_per_added_worker,
-                              usual_workers, most_workers));
-  return parallel_part_count(stretches, 1, wanted);
 }
 
 // Spreads the kind over every bit of the key's hash (2^64 divided by the golden ratio, odd).
 constexpr std::uint64_t kind_hash_multiplier = 0x9E3779B97F4A7C15u;
 
 }  // namespace
+
+unsigned unit_index_worker_limit(std::size_t text_size) {
+  return static_cast<unsigned>(
+      std::clamp<std::size_t>((text_size + bytes_per_added_worker - 1) / bytes_per_added_worker,
+                              usual_workers, most_workers));
+}
 
 UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes)
     // A long save is indexed by several workers side by side: one pass over it is bound by
@@ -163,7 +156,7 @@ UnitIndex::UnitIndex(std::string_view text, std::span<const std::string_view> ma
       prefix_offsets_(marked_prefixes.size()) {
   indexed_ = text_.size() <= std::numeric_limits<std::uint32_t>::max();
   const unsigned stretches = std::max(parts, 1u);
-  tables_.resize(worker_count(stretches, text_.size()));
+  tables_.resize(parallel_part_count(stretches, 1, unit_index_worker_limit(text_.size())));
   std::vector<PrefixOffsets> stretch_offsets(stretches, PrefixOffsets(marked_prefixes_.size()));
   // Each worker takes the next stretch not yet taken, so its own table sees its headers in
   // text order and keeps the first of each key.

@@ -71,6 +71,13 @@ class LookupWithOwnBlocks final : public UnitLookup {
   UnitBlocks blocks_;
 };
 
+// The most workers that build a `UnitIndex` of a text of `text_size` bytes side by side: four,
+// and for a text of more than 64 MiB one per 16 MiB of it, up to eight, since a long text
+// streams from memory rather than from the cache and more workers keep more of it in flight.
+// The index takes no more of them than the CPUs this process may use and the stretches it is
+// built from.
+[[nodiscard]] unsigned unit_index_worker_limit(std::size_t text_size);
+
 // The first header at a line start for each (kind, id), found in one pass over the text when
 // it is built. The text must outlive the index. Built per command; nothing is kept beyond it.
 // Its tables are flat (12 bytes a slot), since a long-run save holds hundreds of thousands of
@@ -78,13 +85,11 @@ class LookupWithOwnBlocks final : public UnitLookup {
 class UnitIndex final : public UnitLookup {
  public:
   // Each of the marked prefixes ends in " :"; the same pass finds every place where one
-  // stands (see `prefix_offsets`).
+  // stands (see `prefix_offsets`). A text of 16 MiB or more is cut into stretches of about
+  // 256 KiB; a shorter one, or any text on a single CPU, is indexed in one pass.
   explicit UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes = {});
   // The same index, built from `parts` stretches of the text (at least one), which workers
-  // side by side take in turn: one per CPU this process may use and no more than the
-  // stretches, at most four, or for a text of more than 64 MiB one per 16 MiB up to eight. The
-  // constructor above cuts a text of 16 MiB or more into stretches of about 256 KiB, and a shorter
-  // one, or any text on a single CPU, not at all.
+  // side by side take in turn (see `unit_index_worker_limit`).
   UnitIndex(std::string_view text, std::span<const std::string_view> marked_prefixes,
             unsigned parts);
 

@@ -164,6 +164,20 @@ TEST(UnitIndex, AnswersTheSameWhenBuiltInStretches) {
             repeated.find("\nvehicle"));
 }
 
+TEST(UnitIndex, TakesFourWorkersAndOneMorePer16MiBPast64MiBUpToEight) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  const struct {
+    std::size_t text_size;
+    unsigned workers;
+  } cases[] = {
+      {0, 4},        {16 * mib, 4},     {64 * mib, 4},      {64 * mib + 1, 5},
+      {80 * mib, 5}, {80 * mib + 1, 6}, {112 * mib + 1, 8}, {std::size_t{4} << 30, 8},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unit_index_worker_limit(c.text_size), c.workers) << c.text_size << " bytes";
+  }
+}
+
 }  // namespace
 
 }  // namespace qh
