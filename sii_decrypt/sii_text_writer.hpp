@@ -110,39 +110,24 @@ void write_float(Sink& out, float value) {
 
 namespace text_detail {
 
-// The lanes of a block that hold a byte of a bare string, [0-9A-Za-z_]. A letter of either case
-// with bit 5 set is a lowercase letter.
-inline unsigned bare_lanes(qh::ByteBlock bytes) {
-  const qh::ByteBlock lowercase = bytes | 0x20;
-  return qh::lane_bits((static_cast<qh::ByteBlock>(bytes - '0') < 10) |
-                       (static_cast<qh::ByteBlock>(lowercase - 'a') < 26) | (bytes == '_'));
-}
-
-// The lanes of a block that hold a byte written as \xNN.
-inline unsigned escaped_lanes(qh::ByteBlock bytes) {
-  return qh::lane_bits((bytes < 0x20) | (bytes > 0x7E) | (bytes == '"') | (bytes == '\\'));
-}
-
-// The first position from `from` on whose byte is not bare, or `size`.
-inline std::size_t first_not_bare(const char* bytes, std::size_t from, std::size_t size) {
-  constexpr unsigned all_lanes = (1u << sizeof(qh::ByteBlock)) - 1;
-  for (; from + sizeof(qh::ByteBlock) <= size; from += sizeof(qh::ByteBlock)) {
-    const unsigned other = ~bare_lanes(qh::load_byte_block(bytes + from)) & all_lanes;
-    if (other != 0) return from + static_cast<std::size_t>(std::countr_zero(other));
+// A byte that a bare string cannot hold: any but [0-9A-Za-z_]. A letter of either case with
+// bit 5 set is a lowercase letter.
+struct NotBareByte {
+  static qh::ByteMask block(qh::ByteBlock bytes) {
+    const qh::ByteBlock lowercase = bytes | 0x20;
+    return ~((static_cast<qh::ByteBlock>(bytes - '0') < 10) |
+             (static_cast<qh::ByteBlock>(lowercase - 'a') < 26) | (bytes == '_'));
   }
-  while (from < size && bare_byte[static_cast<unsigned char>(bytes[from])]) ++from;
-  return from;
-}
+  static bool byte(unsigned char byte) { return !bare_byte[byte]; }
+};
 
-// The first position from `from` on whose byte is escaped, or `size`.
-inline std::size_t next_escaped(const char* bytes, std::size_t from, std::size_t size) {
-  for (; from + sizeof(qh::ByteBlock) <= size; from += sizeof(qh::ByteBlock)) {
-    const unsigned escaped = escaped_lanes(qh::load_byte_block(bytes + from));
-    if (escaped != 0) return from + static_cast<std::size_t>(std::countr_zero(escaped));
+// A byte written as \xNN.
+struct EscapedByte {
+  static qh::ByteMask block(qh::ByteBlock bytes) {
+    return (bytes < 0x20) | (bytes > 0x7E) | (bytes == '"') | (bytes == '\\');
   }
-  while (from < size && !escaped_byte[static_cast<unsigned char>(bytes[from])]) ++from;
-  return from;
-}
+  static bool byte(unsigned char byte) { return escaped_byte[byte]; }
+};
 
 }  // namespace text_detail
 
@@ -154,14 +139,14 @@ template <typename Sink>
 void write_string(Sink& out, std::string_view value) {
   const char* const bytes = value.data();
   const std::size_t size = value.size();
-  std::size_t at = text_detail::first_not_bare(bytes, 0, size);
+  std::size_t at = qh::find_in_blocks<text_detail::NotBareByte>(value, 0);
   if (at == size && size != 0) {
     out.append(value);
     return;
   }
   out.append('"');
   std::size_t plain_start = 0;
-  while ((at = text_detail::next_escaped(bytes, at, size)) < size) {
+  while ((at = qh::find_in_blocks<text_detail::EscapedByte>(value, at)) < size) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
     out.append(value.substr(plain_start, at - plain_start));
     const char escape[4] = {'\\', 'x', text_detail::hex_digits[byte >> 4],

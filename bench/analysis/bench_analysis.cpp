@@ -218,21 +218,15 @@ int start_threads(int count) {
   return 0;
 }
 
+struct LineEnd {
+  static qh::ByteMask block(qh::ByteBlock bytes) { return bytes == '\n'; }
+  static bool byte(unsigned char byte) { return byte == '\n'; }
+};
+
 // The '\n' in the text, counted sixteen bytes at a time: a pass as cheap as a scan can be,
 // so that the floor is the reading into fresh memory.
 std::size_t count_lines(const char* text, std::size_t size) {
-  constexpr std::size_t width = sizeof(qh::ByteBlock);
-  std::size_t lines = 0;
-  std::size_t at = 0;
-  while (size - at >= width) {
-    // A byte's count stays below 256: added up after 255 blocks at most.
-    qh::ByteBlock counts = {};
-    for (int round = 0; round < 255 && size - at >= width; ++round, at += width) {
-      counts -= reinterpret_cast<qh::ByteBlock>(qh::load_byte_block(text + at) == '\n');
-    }
-    for (std::size_t i = 0; i < width; ++i) lines += counts[i];
-  }
-  return lines + static_cast<std::size_t>(std::count(text + at, text + size, '\n'));
+  return qh::count_in_blocks<LineEnd>(std::string_view(text, size));
 }
 
 // The `--floor` process: reads the file into fresh memory of its size, counts its lines in

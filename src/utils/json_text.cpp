@@ -1,20 +1,13 @@
 #include "utils/json_text.hpp"
 
-#include <bit>
 #include <charconv>
 
-#include "parallel/byte_blocks.hpp"
 #include "utils/hex.hpp"
+#include "utils/text_byte_classes.hpp"
 
 namespace qh {
 
 namespace {
-
-constexpr unsigned char first_bare_byte = 0x20;  // the control characters come before it
-
-bool needs_escape(unsigned char byte) {
-  return byte == '"' || byte == '\\' || byte < first_bare_byte;
-}
 
 void append_escaped(std::string& out, unsigned char byte) {
   switch (byte) {
@@ -46,21 +39,6 @@ void append_escaped(std::string& out, unsigned char byte) {
   }
 }
 
-// The offset of the first byte at or after `from` that needs escaping; the text's size when
-// none does. Sixteen bytes are looked at a time.
-std::size_t next_byte_to_escape(std::string_view text, std::size_t from) {
-  std::size_t at = from;
-  for (; at + sizeof(ByteBlock) <= text.size(); at += sizeof(ByteBlock)) {
-    const ByteBlock bytes = load_byte_block(text.data() + at);
-    const auto escaped = (bytes == '"') | (bytes == '\\') | (bytes < first_bare_byte);
-    if (const unsigned lanes = lane_bits(escaped); lanes != 0) {
-      return at + static_cast<std::size_t>(std::countr_zero(lanes));
-    }
-  }
-  while (at < text.size() && !needs_escape(static_cast<unsigned char>(text[at]))) ++at;
-  return at;
-}
-
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -68,8 +46,8 @@ void append_json_string(std::string& out, std::string_view text) {
   // The bytes between two that need escaping go in as one piece: a reply holds thousands of
   // names and log lines, nearly all of them without a byte to escape.
   std::size_t piece_start = 0;
-  for (std::size_t at = next_byte_to_escape(text, 0); at < text.size();
-       at = next_byte_to_escape(text, piece_start)) {
+  for (std::size_t at = find_in_blocks<JsonEscapedByte>(text, 0); at < text.size();
+       at = find_in_blocks<JsonEscapedByte>(text, piece_start)) {
     out.append(text.substr(piece_start, at - piece_start));
     append_escaped(out, static_cast<unsigned char>(text[at]));
     piece_start = at + 1;

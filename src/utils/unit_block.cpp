@@ -1,9 +1,9 @@
 #include "utils/unit_block.hpp"
 
-#include <bit>
+#include <algorithm>
 #include <vector>
 
-#include "parallel/byte_blocks.hpp"
+#include "utils/text_byte_classes.hpp"
 
 namespace qh {
 
@@ -32,22 +32,10 @@ std::optional<std::string_view> UnitBlocks::block_at(std::size_t start) const {
 }
 
 std::size_t UnitBlocks::first_brace_from(std::size_t offset) const {
-  // Only the two ASCII braces matter; bytes of longer UTF-8 characters are never braces.
-  // Most of a block is attribute lines without either, looked at sixteen bytes at a time.
-  std::size_t at = offset;
-  std::size_t found = never;
-  for (; at + sizeof(ByteBlock) <= text_.size(); at += sizeof(ByteBlock)) {
-    const ByteBlock bytes = load_byte_block(text_.data() + at);
-    if (const unsigned lanes = lane_bits((bytes == '{') | (bytes == '}')); lanes != 0) {
-      found = at + static_cast<std::size_t>(std::countr_zero(lanes));
-      break;
-    }
-  }
-  for (; found == never && at < text_.size(); ++at) {
-    if (text_[at] == '{' || text_[at] == '}') found = at;
-  }
-  if (offset < text_.size()) visited_ += (found == never ? text_.size() : found + 1) - offset;
-  return found;
+  // Most of a block is attribute lines without a brace, looked at sixteen bytes at a time.
+  const std::size_t found = find_in_blocks<UnitBrace>(text_, offset);
+  if (offset < text_.size()) visited_ += std::min(found + 1, text_.size()) - offset;
+  return found < text_.size() ? found : never;
 }
 
 std::size_t UnitBlocks::level_step(std::size_t from, Direction direction) const {

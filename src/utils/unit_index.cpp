@@ -1,13 +1,12 @@
 #include "utils/unit_index.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 #include <limits>
 
-#include "parallel/byte_blocks.hpp"
 #include "parallel/parallel_parts.hpp"
 #include "utils/regex.hpp"
+#include "utils/text_byte_classes.hpp"
 #include "utils/unicode.hpp"
 
 namespace qh {
@@ -29,9 +28,6 @@ std::string_view type_pattern(UnitKind kind) {
   }
   return {};
 }
-
-bool is_type_character(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
-constexpr unsigned char lower_case_span = 'z' - 'a';
 
 std::optional<UnitKind> kind_of_type(std::string_view type) {
   if (type == "vehicle") return UnitKind::vehicle;
@@ -76,45 +72,21 @@ std::optional<std::string_view> find_unit_block(const UnitLookup& save, UnitKind
 
 namespace {
 
-// Sixteen bytes at a time: most lines are indented attributes, and a header is a "\n"
-// followed by a type character, which one comparison of two shifted blocks finds; " :"
-// follows a unit type and seldom stands anywhere else.
-constexpr unsigned char first_type_byte = '_';
-constexpr unsigned char type_byte_span = 'z' - '_';
-
 // For the byte pairs that start in [begin, end): calls `line_start(offset)` for the text's
 // first line start (when `begin` is 0) and every other one whose first byte could begin a
 // unit type, and `colon(offset)` for every " :" (the offset of its blank), in text order.
+// Most lines are indented attributes: the pairs are looked at sixteen at a time.
 template <class LineStart, class Colon>
 void for_each_type_line_start_and_colon(std::string_view text, std::size_t begin, std::size_t end,
                                         LineStart&& line_start, Colon&& colon) {
   if (begin == 0 && begin < end) line_start(0);
-  std::size_t at = begin;
-  // The block at `at` holds the candidate line ends, the block one byte on their next bytes.
-  for (; at + sizeof(ByteBlock) <= end && at + sizeof(ByteBlock) + 1 <= text.size();
-       at += sizeof(ByteBlock)) {
-    const ByteBlock ends = load_byte_block(text.data() + at);
-    const ByteBlock next = load_byte_block(text.data() + at + 1);
-    // One unsigned comparison takes "_" to "z": the type characters and "`", which the
-    // header check then turns down.
-    const auto starts =
-        (ends == '\n') & (static_cast<ByteBlock>(next - first_type_byte) <= type_byte_span);
-    const auto colons = (ends == ' ') & (next == ':');
-    const unsigned start_lanes = lane_bits(starts);
-    const unsigned colon_lanes = lane_bits(colons);
-    for (unsigned lanes = start_lanes | colon_lanes; lanes != 0; lanes &= lanes - 1) {
-      const auto lane = static_cast<unsigned>(std::countr_zero(lanes));
-      if ((start_lanes >> lane) & 1) line_start(at + lane + 1);
-      if ((colon_lanes >> lane) & 1) colon(at + lane);
-    }
-  }
-  for (; at < end && at + 1 < text.size(); ++at) {
-    if (text[at] == '\n' &&
-        static_cast<unsigned char>(text[at + 1] - first_type_byte) <= type_byte_span) {
+  for_each_in_blocks<HeaderLineOrColon>(text, begin, end, [&](std::size_t at) {
+    if (text[at] == '\n') {
       line_start(at + 1);
+    } else {
+      colon(at);
     }
-    if (text[at] == ' ' && text[at + 1] == ':') colon(at);
-  }
+  });
 }
 
 // The numbers of the rules that unit_index.hpp states: the stretches of a long text, and the
@@ -206,17 +178,7 @@ void UnitIndex::mark_prefixes_ending_at(std::size_t end, PrefixOffsets& prefix_o
 
 std::size_t UnitIndex::type_length_at(std::size_t line_start) const {
   // Unit types run to twenty-odd characters: a block or two holds the whole of one.
-  std::size_t type_end = line_start;
-  for (; type_end + sizeof(ByteBlock) <= text_.size(); type_end += sizeof(ByteBlock)) {
-    const ByteBlock bytes = load_byte_block(text_.data() + type_end);
-    const auto type_lanes =
-        (static_cast<ByteBlock>(bytes - 'a') <= lower_case_span) | (bytes == '_');
-    if (const unsigned others = ~lane_bits(type_lanes) & 0xFFFFu; others != 0) {
-      return type_end + static_cast<std::size_t>(std::countr_zero(others)) - line_start;
-    }
-  }
-  while (type_end < text_.size() && is_type_character(text_[type_end])) ++type_end;
-  return type_end - line_start;
+  return find_in_blocks<UnitTypeEnd>(text_, line_start) - line_start;
 }
 
 void UnitIndex::index_line(std::size_t line_start, HeaderTable& table) const {
