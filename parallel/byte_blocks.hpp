@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstddef>
@@ -84,15 +85,19 @@ template <class Class, class Found>
 [[gnu::always_inline]] inline std::size_t scan(std::string_view text, std::size_t from,
                                                std::size_t to, Found&& found) {
   constexpr std::size_t width = sizeof(ByteBlock);
+  // The positions that can be looked at end here: before `to`, and with all their bytes in
+  // the text.
+  const std::size_t end =
+      text.size() < reach<Class> ? 0 : std::min(to, text.size() - (reach<Class> - 1));
   std::size_t at = from;
-  for (; at + width <= to && at + width + reach<Class> - 1 <= text.size(); at += width) {
+  for (; at + width <= end; at += width) {
     for (unsigned lanes = lane_bits(block_at<Class>(text.data() + at)); lanes != 0;
          lanes &= lanes - 1) {
       const std::size_t position = at + static_cast<std::size_t>(std::countr_zero(lanes));
       if (found(position)) return position;
     }
   }
-  for (; at < to && at + reach<Class> <= text.size(); ++at) {
+  for (; at < end; ++at) {
     if (byte_at<Class>(text.data() + at) && found(at)) return at;
   }
   return to;
