@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -383,8 +384,10 @@ Decoded<void> write_part(std::span<const std::byte> file, const BinaryLayout& la
       return decode_failure(DecodeErrorKind::internal, "text length changed between passes");
     }
     return {};
+  } catch (const std::bad_alloc&) {
+    return decode_failure(DecodeErrorKind::out_of_memory, "out of memory while writing");
   } catch (...) {
-    return decode_failure(DecodeErrorKind::internal, "out of memory while writing");
+    return decode_failure(DecodeErrorKind::internal, "unexpected failure while writing");
   }
 }
 

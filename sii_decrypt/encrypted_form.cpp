@@ -152,8 +152,10 @@ Decoded<std::span<const std::byte>> inflate_deflate_data(std::span<const std::by
     if (progress != nullptr) progress->publish(result ? out.size() : stream.total_out, true);
     return result;
   };
-  if (inflateInit2(&stream, raw_deflate_window) != Z_OK) {
-    return finish(decode_failure(DecodeErrorKind::internal, "cannot set up zlib"));
+  if (const int setup = inflateInit2(&stream, raw_deflate_window); setup != Z_OK) {
+    return finish(decode_failure(
+        setup == Z_MEM_ERROR ? DecodeErrorKind::out_of_memory : DecodeErrorKind::internal,
+        "cannot set up zlib"));
   }
   const std::unique_ptr<z_stream, InflateEnd> stream_guard(&stream);
   stream.next_in = const_cast<Bytef*>(as_uchar(data.data()));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 
@@ -39,6 +40,7 @@ std::mutex cache_mutex;
 std::optional<PreparedInput> cache;
 
 constexpr std::int32_t status_of(DecodeErrorKind kind) { return static_cast<std::int32_t>(kind); }
+static_assert(status_of(DecodeErrorKind::out_of_memory) == SII_DECRYPT_STATUS_OUT_OF_MEMORY);
 
 bool cache_holds(Entry entry, const std::uint8_t* input, std::span<const std::byte> bytes) {
   return cache && cache->entry == entry && cache->input == input &&
@@ -97,6 +99,8 @@ std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t i
     if (!written) return status_of(written.error().kind);
     *output_size = needed;
     return 0;
+  } catch (const std::bad_alloc&) {
+    return status_of(DecodeErrorKind::out_of_memory);
   } catch (...) {
     return status_of(DecodeErrorKind::internal);
   }

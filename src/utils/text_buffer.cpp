@@ -72,6 +72,9 @@ bool huge_pages_wanted() {
 struct Block {
   char* address = nullptr;
   std::size_t length = 0;
+  // The token of the remembered text it holds, and that text's size; 0 for none.
+  std::uint64_t remembered = 0;
+  std::size_t text_size = 0;
 };
 
 // A fresh mapping of `length` bytes aligned to a huge page, for a text of `size` bytes;
@@ -91,49 +94,87 @@ Block map_block(std::size_t length, std::size_t size) {
   // room left for a larger text later costs nothing until it is used.
   const std::size_t whole_pages = size / huge_page_bytes * huge_page_bytes;
   if (huge_pages_wanted() && whole_pages > 0) ::madvise(aligned, whole_pages, MADV_HUGEPAGE);
-  return {aligned, length};
+  return {.address = aligned, .length = length};
 }
 
 void unmap_block(Block block) { ::munmap(block.address, block.length); }
 
-// The free blocks kept for the next large texts, shared by every thread.
+// The free blocks kept for the next large texts, shared by every thread. One of them may
+// hold the remembered text: that block is never taken for another text, only reclaimed.
 class BlockKeeper {
  public:
   // The smallest free block that holds `length` bytes, else a fresh mapping for a text of
   // `size` bytes; `reused` tells which.
   Block take(std::size_t length, std::size_t size, bool& reused) {
+    std::array<Block, kept_block_count + 1> dropped{};
+    std::size_t dropped_count = 0;
     {
       const std::lock_guard lock(mutex_);
       Block* best = nullptr;
       for (Block& block : free()) {
-        if (block.length >= length && (best == nullptr || block.length < best->length)) {
+        if (block.remembered == 0 && block.length >= length &&
+            (best == nullptr || block.length < best->length)) {
           best = &block;
         }
       }
       if (best != nullptr) {
-        const Block taken = *best;
-        *best = free_[--free_count_];
         reused = true;
-        return taken;
+        return remove(*best);
+      }
+      // None holds the text: the largest text has grown, and the smaller blocks would only
+      // be kept beside the new one.
+      for (std::size_t i = 0; i < free_count_;) {
+        if (free_[i].remembered == 0) {
+          dropped[dropped_count++] = remove(free_[i]);
+        } else {
+          ++i;
+        }
       }
     }
+    for (std::size_t i = 0; i < dropped_count; ++i) unmap_block(dropped[i]);
     reused = false;
     return map_block(length, size);
   }
 
-  // Keeps the block; when that makes one too many, the smallest goes back to the system.
+  // Keeps the block; when that makes one too many, the smallest that holds no remembered
+  // text goes back to the system. A block of a text no longer remembered keeps nothing.
   void give_back(Block block) noexcept {
     Block dropped{};
     {
       const std::lock_guard lock(mutex_);
+      if (block.remembered != remembered_) block.remembered = 0;
       free_[free_count_++] = block;
       if (free_count_ > kept_block_count) {
-        const auto smallest = std::ranges::min_element(free(), {}, &Block::length);
-        dropped = *smallest;
-        *smallest = free_[--free_count_];
+        Block* smallest = nullptr;
+        for (Block& candidate : free()) {
+          if (candidate.remembered == 0 &&
+              (smallest == nullptr || candidate.length < smallest->length)) {
+            smallest = &candidate;
+          }
+        }
+        dropped = remove(*smallest);
       }
     }
     if (dropped.address != nullptr) unmap_block(dropped);
+  }
+
+  // A token for a text that is now the one remembered (0: none); any text remembered before
+  // is not.
+  std::uint64_t remember(bool one_more) noexcept {
+    const std::lock_guard lock(mutex_);
+    remembered_ = one_more ? ++last_token_ : 0;
+    for (Block& block : free()) block.remembered = 0;
+    return remembered_;
+  }
+
+  // The free block of the remembered text of `token`, taken out; nothing when there is none.
+  std::optional<Block> reclaim(std::uint64_t token) noexcept {
+    const std::lock_guard lock(mutex_);
+    if (token == 0 || token != remembered_) return std::nullopt;
+    for (Block& block : free()) {
+      if (block.remembered == token) return remove(block);
+    }
+    return std::nullopt;
   }
 
   void release_all() noexcept {
@@ -143,6 +184,7 @@ class BlockKeeper {
       const std::lock_guard lock(mutex_);
       released = free_;
       count = std::exchange(free_count_, 0);
+      remembered_ = 0;
     }
     for (std::size_t i = 0; i < count; ++i) unmap_block(released[i]);
   }
@@ -157,9 +199,18 @@ class BlockKeeper {
  private:
   std::span<Block> free() { return std::span(free_).first(free_count_); }
 
+  // Takes `block`, one of the free ones, out of the list.
+  Block remove(Block& block) {
+    const Block taken = block;
+    block = free_[--free_count_];
+    return taken;
+  }
+
   std::mutex mutex_;
   std::array<Block, kept_block_count + 1> free_{};
   std::size_t free_count_ = 0;
+  std::uint64_t remembered_ = 0;
+  std::uint64_t last_token_ = 0;
 };
 
 BlockKeeper& keeper() {
@@ -188,7 +239,8 @@ TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       block_length_(std::exchange(other.block_length_, 0)),
-      fresh_(std::exchange(other.fresh_, true)) {}
+      fresh_(std::exchange(other.fresh_, true)),
+      remembered_(std::exchange(other.remembered_, 0)) {}
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
   if (this != &other) {
@@ -197,6 +249,7 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
     size_ = std::exchange(other.size_, 0);
     block_length_ = std::exchange(other.block_length_, 0);
     fresh_ = std::exchange(other.fresh_, true);
+    remembered_ = std::exchange(other.remembered_, 0);
   }
   return *this;
 }
@@ -210,11 +263,33 @@ void TextBuffer::release() noexcept {
   if (block_length_ == 0) {
     std::free(data_);
   } else {
-    keeper().give_back({data_, block_length_});
+    keeper().give_back(
+        {.address = data_, .length = block_length_, .remembered = remembered_, .text_size = size_});
   }
   data_ = nullptr;
   size_ = 0;
   block_length_ = 0;
+  remembered_ = 0;
+}
+
+std::optional<std::uint64_t> TextBuffer::remember() noexcept {
+  if (block_length_ == 0) return std::nullopt;
+  remembered_ = keeper().remember(true);
+  return remembered_;
+}
+
+void TextBuffer::forget_remembered() noexcept { (void)keeper().remember(false); }
+
+std::optional<TextBuffer> TextBuffer::reclaim(std::uint64_t token) {
+  const std::optional<Block> block = keeper().reclaim(token);
+  if (!block) return std::nullopt;
+  TextBuffer text;
+  text.data_ = block->address;
+  text.size_ = block->text_size;
+  text.block_length_ = block->length;
+  text.fresh_ = false;
+  text.remembered_ = token;
+  return text;
 }
 
 std::ostream& operator<<(std::ostream& out, const TextBuffer& text) { return out << text.view(); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "decode_calls.hpp"
 
 namespace sii_test {
@@ -21,8 +22,28 @@ constexpr std::int32_t decryption_failed = 5;
 constexpr std::int32_t inflate_failed = 6;
 constexpr std::int32_t output_too_small = 7;
 constexpr std::int32_t bad_arguments = 8;
+constexpr std::int32_t out_of_memory = 10;
 
 const std::string small_text = "SiiNunit\n{\nsave_container : _nameless.1 {\n name: x\n}\n\n}\n";
+
+// An allocation that fails says nothing of the input: the call answers its own status, and
+// the same input decodes once memory is there again.
+TEST(DecodingCalls, AnswerOutOfMemoryApartFromBadInput) {
+  std::string text = "SiiNunit\n{\n";
+  while (text.size() < (std::size_t{3} << 20)) text += "job : _nameless.1 {\n cargo: apples\n}\n\n";
+  text += "}\n";
+  const Bytes encrypted = encrypt(to_bytes(text));
+  {
+    const RefusedAllocations refused(std::size_t{1} << 20);
+    std::uint32_t size = 0;
+    EXPECT_EQ(DecryptAndDecodeMemory(encrypted.data(), static_cast<std::uint32_t>(encrypted.size()),
+                                     nullptr, &size),
+              out_of_memory);
+  }
+  const DecodeResult result = decode_with(DecryptAndDecodeMemory, encrypted);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.text == text);
+}
 
 TEST(GetMemoryFormat, TellsTheFormsApart) {
   const struct {
