@@ -210,8 +210,9 @@ std::string_view as_text(const Bytes& bytes) {
 }
 
 // What every command that reads a save does first; the length of the text it hands over.
-std::size_t load_like_the_program(const fs::path& game_dir) {
-  const auto loaded = qh::load_save_text(qh::AppHandle{}, "ETS2", "bench", "1", game_dir.string());
+std::size_t load_like_the_program(const fs::path& game_dir, const char* save_id = "1") {
+  const auto loaded =
+      qh::load_save_text(qh::AppHandle{}, "ETS2", "bench", save_id, game_dir.string());
   return loaded ? loaded->text.size() : 0;
 }
 
@@ -317,6 +318,10 @@ int main(int argc, char** argv) {
   const Bytes file = sii_test::encrypt(binary);
   Bytes().swap(binary);
   folder.write_save("1", as_text(file));
+  // Another save of about the same size, loaded between two timed loads: the program keeps
+  // the text of the last stored bytes it decoded, and a load of the same bytes again only
+  // reads and compares them.
+  folder.write_save("2", as_text(sii_test::encrypt(make_binary_save(target_text_bytes / 240 + 1))));
   const fs::path file_path = folder.write_file("text-heavy", as_text(file));
 
   const PeakGrowth library_peak = measure_peak_growth(PeakWork::library, file_path);
@@ -328,6 +333,7 @@ int main(int argc, char** argv) {
   double floor = 1e30;
   double library = 1e30;
   double load_path = 1e30;
+  double load_again = 1e30;
   for (int round = 0; round < timing_rounds; ++round) {
     std::size_t inflated = 0;
     floor =
@@ -337,9 +343,14 @@ int main(int argc, char** argv) {
         decode_like_the_program(DecryptAndDecodeMemory, file, &seconds).size();
     library = std::min(library, seconds);
     std::size_t loaded = 0;
+    const bool other_loaded = load_like_the_program(folder.game_dir(), "2") != 0;
     load_path =
         std::min(load_path, seconds_of([&] { loaded = load_like_the_program(folder.game_dir()); }));
-    if (inflated != payload_size || decoded == 0 || decoded != text_size || loaded != text_size) {
+    std::size_t loaded_again = 0;
+    load_again = std::min(
+        load_again, seconds_of([&] { loaded_again = load_like_the_program(folder.game_dir()); }));
+    if (inflated != payload_size || decoded == 0 || decoded != text_size || loaded != text_size ||
+        !other_loaded || loaded_again != text_size) {
       std::printf("a decode failed\n");
       return 1;
     }
@@ -352,8 +363,10 @@ int main(int argc, char** argv) {
   bool met = true;
   std::printf("text-heavy save: %.1f MiB encrypted, %.1f MiB binary, %.1f MiB text\n",
               file.size() / mib, payload_size / mib, text_size / mib);
-  std::printf("  AES + inflate alone %.1f ms, library %.1f ms, load path %.1f ms\n", floor * 1e3,
-              library * 1e3, load_path * 1e3);
+  std::printf(
+      "  AES + inflate alone %.1f ms, library %.1f ms, load path %.1f ms (the same stored bytes "
+      "again: %.1f ms)\n",
+      floor * 1e3, library * 1e3, load_path * 1e3, load_again * 1e3);
   met &= report("library (both calls) / AES + inflate", library / floor, library_goal);
   met &= report("load path (load_save_text) / AES + inflate", load_path / floor, load_path_goal);
   std::printf("  peak added: library %.1f MiB, load path %.1f MiB\n", library_peak.bytes / mib,
