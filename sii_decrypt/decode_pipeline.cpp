@@ -8,15 +8,10 @@
 #include "binary_form.hpp"
 #include "encrypted_form.hpp"
 #include "limits.hpp"
-#include "parallel_parts.hpp"
 #include "three_nk_form.hpp"
 
 namespace sii {
 namespace {
-
-// Below this payload size inflating and measuring one after the other costs less than a
-// thread.
-constexpr std::size_t overlap_threshold = std::size_t{128} << 10;
 
 std::size_t text_limit_for_binary(std::size_t binary_size) {
   return std::min(max_text_bytes, binary_size * max_text_per_binary_byte + text_allowance_bytes);
@@ -63,39 +58,11 @@ Decoded<PreparedText> prepare_encrypted_file(std::span<const std::byte> file) {
   auto decrypted = decrypt_encrypted_form(file);
   if (!decrypted) return std::unexpected(decrypted.error());
   ByteBuffer payload(decrypted->payload_size);
-  const auto compressed = decrypted->compressed.span();
-
-  if (payload.size() < overlap_threshold) {
-    if (auto inflated = inflate_payload(compressed, payload.span()); !inflated) {
-      return std::unexpected(inflated.error());
-    }
-    auto measured = measure_text(payload.span(), true);
-    if (!measured) return std::unexpected(measured.error());
-    return PreparedText{measured->form, std::move(payload), true, measured->text_size,
-                        std::move(measured->layout)};
+  if (auto inflated = inflate_payload(decrypted->compressed.span(), payload.span()); !inflated) {
+    return std::unexpected(inflated.error());
   }
-
-  // A large payload: measure a binary one on another thread while it inflates (on a single
-  // CPU, once it has inflated).
-  InflateProgress progress;
-  Decoded<void> inflated;
-  std::optional<Decoded<MeasuredBinary>> binary;
-  qh::run_leading([&] { inflated = inflate_payload(compressed, payload.span(), &progress); },
-                  [&] {
-                    const std::size_t head = progress.wait_for(4).ready;
-                    if (detect_stored_form(payload.span().first(std::min<std::size_t>(head, 4))) ==
-                        StoredForm::binary) {
-                      binary = measure_binary_form(
-                          payload.span(), text_limit_for_binary(payload.size()), &progress);
-                    }
-                  });
-  if (!inflated) return std::unexpected(inflated.error());
-  if (binary) {
-    if (!*binary) return std::unexpected(binary->error());
-    return PreparedText{StoredForm::binary, std::move(payload), true, (*binary)->text_size,
-                        std::move((*binary)->layout)};
-  }
-  auto measured = measure_text(payload.span(), true);  // not binary: the other forms
+  decrypted->compressed = ByteBuffer();  // not needed while the text is measured
+  auto measured = measure_text(payload.span(), true);
   if (!measured) return std::unexpected(measured.error());
   return PreparedText{measured->form, std::move(payload), true, measured->text_size,
                       std::move(measured->layout)};

@@ -1,15 +1,10 @@
 #include "utils/text_buffer.hpp"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <ostream>
@@ -17,57 +12,11 @@
 #include <string_view>
 #include <utility>
 
+#include "huge_pages.hpp"
+
 namespace qh {
 
 namespace {
-
-// Blocks are whole, aligned huge pages, so that the kernel can back all of a block with them.
-constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
-
-std::size_t block_length_for(std::size_t size) {
-  return (size + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
-}
-
-// A fresh page's first touch from this cost on (microseconds) makes huge pages pay: one
-// fault then brings in 2 MiB instead of 4 KiB. Where a fault costs tens of microseconds (a
-// virtual machine that shadows page tables) they save most of a fresh read's time. Where it
-// costs about one, they save a few milliseconds of a 60 MB read, while the first touch of a
-// whole 2 MiB page now and then stalls for tens of milliseconds more than that.
-constexpr double dear_first_touch_us = 5;
-constexpr std::size_t first_touch_probe_pages = 64;
-
-// The cost of a fresh page's first touch in this process, in microseconds: the better of two
-// small fresh mappings touched page by page. A mapping refused reads as dear.
-double first_touch_us_per_page() {
-  static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t length = first_touch_probe_pages * page;
-  double best = std::numeric_limits<double>::infinity();
-  for (int probe = 0; probe < 2; ++probe) {
-    void* mapping =
-        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) break;
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t at = 0; at < length; at += page) static_cast<volatile char*>(mapping)[at] = 1;
-    const std::chrono::duration<double, std::micro> spent =
-        std::chrono::steady_clock::now() - start;
-    ::munmap(mapping, length);
-    best = std::min(best, spent.count() / static_cast<double>(first_touch_probe_pages));
-  }
-  return best;
-}
-
-// Whether text blocks are asked for in huge pages: where a fresh page's first touch is dear,
-// measured once per process. QH_TEXT_HUGE_PAGES "1" or "0" asks for them or not whatever the
-// cost, to measure both.
-bool huge_pages_wanted() {
-  static const bool wanted = [] {
-    const char* setting = std::getenv("QH_TEXT_HUGE_PAGES");
-    if (setting != nullptr && std::string_view(setting) == "0") return false;
-    if (setting != nullptr && std::string_view(setting) == "1") return true;
-    return first_touch_us_per_page() >= dear_first_touch_us;
-  }();
-  return wanted;
-}
 
 struct Block {
   char* address = nullptr;
@@ -77,27 +26,15 @@ struct Block {
   std::size_t text_size = 0;
 };
 
-// A fresh mapping of `length` bytes aligned to a huge page, for a text of `size` bytes;
-// std::bad_alloc when there is none.
+// A fresh block of `length` bytes for a text of `size` bytes; std::bad_alloc when there is
+// none.
 Block map_block(std::size_t length, std::size_t size) {
-  const std::size_t mapped = length + huge_page_bytes;
-  void* start = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) throw std::bad_alloc();
-  auto* const first = static_cast<char*>(start);
-  const auto misalignment = reinterpret_cast<std::uintptr_t>(first) % huge_page_bytes;
-  char* const aligned = misalignment == 0 ? first : first + (huge_page_bytes - misalignment);
-  if (aligned > first) ::munmap(first, static_cast<std::size_t>(aligned - first));
-  char* const end = aligned + length;
-  if (end < first + mapped) ::munmap(end, static_cast<std::size_t>(first + mapped - end));
-  // Only a hint: a kernel without transparent huge pages refuses it, and 4 KiB pages serve.
-  // The huge page the text ends in would be resident whole, so the hint stops before it: the
-  // room left for a larger text later costs nothing until it is used.
-  const std::size_t whole_pages = size / huge_page_bytes * huge_page_bytes;
-  if (huge_pages_wanted() && whole_pages > 0) ::madvise(aligned, whole_pages, MADV_HUGEPAGE);
-  return {.address = aligned, .length = length};
+  char* const address = map_huge_page_block(length, size);
+  if (address == nullptr) throw std::bad_alloc();
+  return {.address = address, .length = length};
 }
 
-void unmap_block(Block block) { ::munmap(block.address, block.length); }
+void unmap_block(Block block) { unmap_huge_page_block(block.address, block.length); }
 
 // The free blocks kept for the next large texts, shared by every thread. One of them may
 // hold the remembered text: that block is never taken for another text, only reclaimed.
@@ -229,7 +166,7 @@ TextBuffer::TextBuffer(std::size_t size) : size_(size) {
     return;
   }
   bool reused = false;
-  const Block block = keeper().take(block_length_for(size), size, reused);
+  const Block block = keeper().take(huge_page_block_length(size), size, reused);
   data_ = block.address;
   block_length_ = block.length;
   fresh_ = !reused;

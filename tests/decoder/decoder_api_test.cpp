@@ -1,14 +1,19 @@
 // The exports on text, encrypted and 3nK input, bad arguments and the size-query cache.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "allocation_count.hpp"
+#include "child_process.hpp"
 #include "decode_calls.hpp"
 
 namespace sii_test {
@@ -26,23 +31,41 @@ constexpr std::int32_t out_of_memory = 10;
 
 const std::string small_text = "SiiNunit\n{\nsave_container : _nameless.1 {\n name: x\n}\n\n}\n";
 
-// An allocation that fails says nothing of the input: the call answers its own status, and
-// the same input decodes once memory is there again.
+// Bytes this process has mapped, from /proc/self/statm.
+std::size_t mapped_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Memory that runs out says nothing of the input: the call answers its own status, which a
+// process with room enough for the text does not see.
 TEST(DecodingCalls, AnswerOutOfMemoryApartFromBadInput) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own mappings leave no room for an address-space limit";
+#endif
   std::string text = "SiiNunit\n{\n";
-  while (text.size() < (std::size_t{3} << 20)) text += "job : _nameless.1 {\n cargo: apples\n}\n\n";
+  while (text.size() < (std::size_t{64} << 20)) {
+    text += "job : _nameless.1 {\n cargo: apples\n}\n\n";
+  }
   text += "}\n";
   const Bytes encrypted = encrypt(to_bytes(text));
-  {
-    const RefusedAllocations refused(std::size_t{1} << 20);
-    std::uint32_t size = 0;
-    EXPECT_EQ(DecryptAndDecodeMemory(encrypted.data(), static_cast<std::uint32_t>(encrypted.size()),
-                                     nullptr, &size),
-              out_of_memory);
+  std::string().swap(text);
+  for (const bool room : {false, true}) {
+    SCOPED_TRACE(room);
+    qh::ChildProcess decoder([&] {
+      const std::size_t limit = mapped_bytes() + (room ? std::size_t{256} << 20 : 16 << 20);
+      const rlimit address_space{limit, limit};
+      if (::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(100);
+      std::uint32_t size = 0;
+      ::_exit(DecryptAndDecodeMemory(encrypted.data(), static_cast<std::uint32_t>(encrypted.size()),
+                                     nullptr, &size));
+    });
+    const int status = decoder.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), room ? 0 : out_of_memory);
   }
-  const DecodeResult result = decode_with(DecryptAndDecodeMemory, encrypted);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(result.text == text);
 }
 
 TEST(GetMemoryFormat, TellsTheFormsApart) {
