@@ -453,7 +453,8 @@ Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file,
 }
 
 Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLayout& layout,
-                                std::span<std::byte> out) {
+                                std::span<std::byte> out,
+                                const std::function<void(std::size_t, std::size_t)>& read) {
   // Cut the text at evenly spread checkpoints into a few parts per thread, which the threads
   // take one after another: a thread slowed by other work on its CPU writes fewer of them.
   const unsigned threads = render_threads(layout.checkpoints.size() + 1);
@@ -475,6 +476,7 @@ Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLay
         if (!writer.complete()) {
           return decode_failure(DecodeErrorKind::internal, "text length changed between passes");
         }
+        read(start, stop.value_or(file.size()));
         return {};
       });
 }

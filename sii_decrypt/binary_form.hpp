@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -29,8 +30,11 @@ struct MeasuredBinary {
 [[nodiscard]] Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file,
                                                           std::size_t text_limit);
 
-// `file` has the content that was measured; `out` holds exactly its text size.
-[[nodiscard]] Decoded<void> write_binary_form(std::span<const std::byte> file,
-                                              const BinaryLayout& layout, std::span<std::byte> out);
+// `file` has the content that was measured; `out` holds exactly its text size. Once a
+// stretch of the file has been written, `read(begin, end)` is told its offsets, from any
+// thread.
+[[nodiscard]] Decoded<void> write_binary_form(
+    std::span<const std::byte> file, const BinaryLayout& layout, std::span<std::byte> out,
+    const std::function<void(std::size_t begin, std::size_t end)>& read);
 
 }  // namespace sii

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -48,6 +52,16 @@ class ByteBuffer {
   [[nodiscard]] std::span<std::byte> span() { return {m_data, m_size}; }
   [[nodiscard]] std::span<const std::byte> span() const { return {m_data, m_size}; }
   [[nodiscard]] std::size_t size() const { return m_size; }
+
+  // Gives the pages that lie wholly within bytes [begin, end) back to the system, which
+  // reads them as zeros afterwards. Only a buffer that is a mapping of its own has any.
+  void discard(std::size_t begin, std::size_t end) noexcept {
+    if (m_mapped_length == 0) return;
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t first = (begin + page - 1) / page * page;
+    const std::size_t last = std::min(end, m_mapped_length) / page * page;
+    if (first < last) ::madvise(m_data + first, last - first, MADV_DONTNEED);
+  }
 
   // Keeps the first `size` bytes (never grows).
   void shrink(std::size_t size) {

@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -122,6 +123,21 @@ Decoded<void> inflate_payload(std::span<const std::byte> compressed,
     return decode_failure(DecodeErrorKind::inflate_failed, "bytes after the zlib stream");
   }
   return {};
+}
+
+std::span<const std::byte> inflate_head(std::span<const std::byte> compressed,
+                                        std::span<std::byte> head) noexcept {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return {};
+  stream.next_in = const_cast<Bytef*>(as_uchar(compressed.data()));
+  stream.avail_in = static_cast<uInt>(std::min<std::size_t>(compressed.size(), UINT_MAX));
+  stream.next_out = as_uchar(head.data());
+  stream.avail_out = static_cast<uInt>(head.size());
+  while (stream.avail_out > 0 && inflate(&stream, Z_SYNC_FLUSH) == Z_OK) {
+  }
+  const std::size_t produced = head.size() - stream.avail_out;
+  inflateEnd(&stream);
+  return head.first(produced);
 }
 
 }  // namespace sii

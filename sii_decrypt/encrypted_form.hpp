@@ -22,4 +22,9 @@ struct DecryptedPayload {
 [[nodiscard]] Decoded<void> inflate_payload(std::span<const std::byte> compressed,
                                             std::span<std::byte> out) noexcept;
 
+// The first bytes the zlib stream inflates to, up to `head`'s size, for a look at what the
+// payload is; whatever a broken stream gave before it broke.
+[[nodiscard]] std::span<const std::byte> inflate_head(std::span<const std::byte> compressed,
+                                                      std::span<std::byte> head) noexcept;
+
 }  // namespace sii

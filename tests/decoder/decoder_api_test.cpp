@@ -45,17 +45,18 @@ TEST(DecodingCalls, AnswerOutOfMemoryApartFromBadInput) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's own mappings leave no room for an address-space limit";
 #endif
-  std::string text = "SiiNunit\n{\n";
-  while (text.size() < (std::size_t{64} << 20)) {
-    text += "job : _nameless.1 {\n cargo: apples\n}\n\n";
+  // A binary payload is inflated whole by the size query: the first large allocation.
+  BinaryWriter binary(2);
+  binary.define(1, "job", {{0x01, "cargo"}});
+  for (std::uint64_t unit = 0; binary.bytes().size() < (std::size_t{48} << 20); ++unit) {
+    binary.u32(1).nameless(unit + 1).string("apples");
   }
-  text += "}\n";
-  const Bytes encrypted = encrypt(to_bytes(text));
-  std::string().swap(text);
+  binary.end();
+  const Bytes encrypted = encrypt(binary.bytes());
   for (const bool room : {false, true}) {
     SCOPED_TRACE(room);
     qh::ChildProcess decoder([&] {
-      const std::size_t limit = mapped_bytes() + (room ? std::size_t{256} << 20 : 16 << 20);
+      const std::size_t limit = mapped_bytes() + (room ? std::size_t{512} << 20 : 16 << 20);
       const rlimit address_space{limit, limit};
       if (::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(100);
       std::uint32_t size = 0;
