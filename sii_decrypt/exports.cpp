@@ -1,9 +1,8 @@
 // The library's C surface. Nothing may escape these functions but a status: the library
 // runs inside the caller's process.
 
-#include <openssl/evp.h>
+#include <libdeflate.h>
 
-#include <array>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -23,9 +22,11 @@ enum class Entry { decrypt_and_decode, decode };
 // The caller asks for the size first and then for the text of the same input; what the
 // first call learnt (decrypted payload, checked structure, text size) is kept for the
 // second so the file is decrypted and inflated once. It is matched by entry point,
-// address, size and the SHA-256 of the content, so any other call sees a fresh decode; a
-// digest rather than a copy, which would take memory of the input's size.
-using Digest = std::array<unsigned char, 32>;
+// address, size and a fingerprint of the content (its CRC-32 and Adler-32), so any other
+// call sees a fresh decode: a caller that hands another input at the same address and size
+// between the two calls gets that input decoded. A fingerprint rather than a copy, which
+// would take memory of the input's size; both sums run at memory speed.
+using Digest = std::uint64_t;
 
 struct PreparedInput {
   Entry entry;
@@ -41,23 +42,14 @@ std::optional<PreparedInput> cache;
 constexpr std::int32_t status_of(DecodeErrorKind kind) { return static_cast<std::int32_t>(kind); }
 static_assert(status_of(DecodeErrorKind::out_of_memory) == SII_DECRYPT_STATUS_OUT_OF_MEMORY);
 
-// The SHA-256 of the bytes; nothing when it cannot be computed.
-std::optional<Digest> digest_of(std::span<const std::byte> bytes) {
-  Digest digest{};
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
-      length != digest.size()) {
-    return std::nullopt;
-  }
-  return digest;
+Digest digest_of(std::span<const std::byte> bytes) {
+  const std::uint64_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+  return (crc << 32) | libdeflate_adler32(1, bytes.data(), bytes.size());
 }
 
 bool cache_holds(Entry entry, const std::uint8_t* input, std::span<const std::byte> bytes) {
-  if (!cache || cache->entry != entry || cache->input != input || cache->size != bytes.size()) {
-    return false;
-  }
-  const auto digest = digest_of(bytes);
-  return digest && *digest == cache->digest;
+  return cache && cache->entry == entry && cache->input == input && cache->size == bytes.size() &&
+         cache->digest == digest_of(bytes);
 }
 
 sii::Decoded<sii::PreparedText> prepare(Entry entry, std::span<const std::byte> bytes) {
@@ -77,9 +69,8 @@ std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t i
       cache.reset();
       auto prepared = prepare(entry, bytes);
       if (!prepared) return status_of(prepared.error().kind);
-      const auto digest = digest_of(bytes);
-      if (!digest) return status_of(DecodeErrorKind::internal);
-      cache.emplace(PreparedInput{entry, input, bytes.size(), *digest, std::move(*prepared)});
+      cache.emplace(
+          PreparedInput{entry, input, bytes.size(), digest_of(bytes), std::move(*prepared)});
     }
     const std::size_t size = cache->prepared.text_size;
     if (size > std::numeric_limits<std::uint32_t>::max()) {
