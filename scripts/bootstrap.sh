@@ -8,6 +8,7 @@ packages=(
   # build
   build-essential cmake pkg-config
   libpcre2-dev libicu-dev nlohmann-json3-dev libzip-dev libbrotli-dev libssl-dev zlib1g-dev
+  libdeflate-dev
   libsimdjson-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # tests and benchmarks

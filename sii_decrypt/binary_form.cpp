@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -25,8 +26,9 @@
 
 namespace sii {
 
-// What the counting pass learnt, for the writing pass: every structure, and places where
-// the text can be cut so that parts of it are written in parallel.
+// What the first pass learnt, for the others: every structure, and places where the text can
+// be cut so that parts of it are measured and written in parallel (the text offsets are
+// filled in once the parts are measured).
 struct BinaryLayout {
   struct Checkpoint {
     std::size_t input_offset;  // a block starts here
@@ -41,8 +43,11 @@ void BinaryLayoutDelete::operator()(BinaryLayout* layout) const { delete layout;
 
 namespace {
 
-constexpr std::size_t checkpoint_spacing = std::size_t{256} << 10;
-// The text of a large save is written in a few milliseconds per CPU: up to eight of them.
+// Bytes of input between two places where the text can be cut: a save of tens of megabytes
+// gives hundreds of stretches, which threads measure in turn.
+constexpr std::size_t checkpoint_spacing = std::size_t{64} << 10;
+// The text of a large save is measured and written in a few milliseconds per CPU: up to
+// eight of them.
 constexpr unsigned max_writer_threads = 8;
 constexpr std::size_t parts_per_writer_thread = 4;
 
@@ -53,16 +58,16 @@ constexpr std::uint8_t nameless_id = 0xFF;
 constexpr int sector_size = 512;
 constexpr int sector_bias = 2048;
 
-// Counting (TextCounter) fills the layout; writing (TextWriter) only reads it.
+// The first pass (TextSkipper) fills the layout; measuring (TextCounter) and writing
+// (TextWriter) only read it.
 template <typename Sink>
 class BinaryRenderer {
-  static constexpr bool counting = Sink::measures_only;
+  static constexpr bool counting = Sink::skips_values;
   using Layout = std::conditional_t<counting, BinaryLayout, const BinaryLayout>;
 
  public:
-  BinaryRenderer(std::span<const std::byte> file, Sink& out, Layout& layout,
-                 const InflateProgress* progress = nullptr)
-      : m_reader(file, progress), m_out(out), m_layout(layout), m_version(layout.version) {}
+  BinaryRenderer(std::span<const std::byte> file, Sink& out, Layout& layout)
+      : m_reader(file), m_out(out), m_layout(layout), m_version(layout.version) {}
 
   // Renders the blocks from input offset `start` (0: the file's start) up to the block
   // at `stop`, or to the end marker when there is no stop.
@@ -85,9 +90,9 @@ class BinaryRenderer {
     while (true) {
       if (stop && m_reader.offset() == *stop) return {};
       if constexpr (counting) {
-        if (m_out.size() - last_checkpoint >= checkpoint_spacing) {
-          last_checkpoint = m_out.size();
-          m_layout.checkpoints.push_back({m_reader.offset(), last_checkpoint});
+        if (m_reader.offset() - last_checkpoint >= checkpoint_spacing) {
+          last_checkpoint = m_reader.offset();
+          m_layout.checkpoints.push_back({last_checkpoint, 0});
         }
       }
       const std::size_t block_start = m_reader.offset();
@@ -183,7 +188,7 @@ class BinaryRenderer {
         SII_CHECK(write_value(field));
         m_out.append('\n');
         // An array can hold most of the file: stop counting as soon as its text is too long.
-        if constexpr (counting) SII_CHECK(check_text_limit());
+        if constexpr (Sink::measures_only) SII_CHECK(check_text_limit());
       }
     }
     m_out.append(std::string_view("}\n\n"));
@@ -242,6 +247,7 @@ class BinaryRenderer {
   }
 
   Decoded<void> write_token(std::uint64_t value) {
+    if constexpr (Sink::skips_values) return {};
     char chars[max_token_length];
     const int length = decode_token(value, chars);
     if (length < 0) return decode_failure(DecodeErrorKind::corrupt, "invalid token");
@@ -262,6 +268,11 @@ class BinaryRenderer {
     }
     if (parts == 0) {
       m_out.append(std::string_view("null"));
+      return {};
+    }
+    if constexpr (Sink::skips_values) {
+      SII_TRY(skipped, m_reader.read_bytes(std::size_t{parts} * sizeof(std::uint64_t)));
+      (void)skipped;
       return {};
     }
     for (unsigned i = 0; i < parts; ++i) {
@@ -372,59 +383,102 @@ class BinaryRenderer {
   std::uint32_t m_version;
 };
 
-// Writes the text from input offset `start` to `stop` into `out`, which must end up full.
-Decoded<void> write_part(std::span<const std::byte> file, const BinaryLayout& layout,
-                         std::size_t start, std::optional<std::size_t> stop,
-                         std::span<std::byte> out) noexcept {
+// Renders the blocks from input offset `start` to the block at `stop` (to the end marker
+// when there is none) into `out`: their measure or their text.
+template <typename Sink>
+Decoded<void> render_stretch(std::span<const std::byte> file, const BinaryLayout& layout,
+                             std::size_t start, std::optional<std::size_t> stop,
+                             Sink& out) noexcept {
   try {
-    TextWriter writer(out);
-    SII_CHECK(BinaryRenderer(file, writer, layout).render(start, stop));
-    if (!writer.complete()) {
-      return decode_failure(DecodeErrorKind::internal, "text length changed between passes");
-    }
-    return {};
+    return BinaryRenderer(file, out, layout).render(start, stop);
+  } catch (const std::bad_alloc&) {
+    return decode_failure(DecodeErrorKind::out_of_memory, "out of memory while rendering");
   } catch (...) {
-    return decode_failure(DecodeErrorKind::internal, "out of memory while writing");
+    return decode_failure(DecodeErrorKind::internal, "unexpected failure while rendering");
   }
 }
 
-}  // namespace
-
-Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file, std::size_t text_limit,
-                                            const InflateProgress* progress) {
-  BinaryLayoutPtr layout(new BinaryLayout);
-  TextCounter counter(text_limit);
-  SII_CHECK(BinaryRenderer(file, counter, *layout, progress).render(0, std::nullopt));
-  return MeasuredBinary{counter.size(), std::move(layout)};
-}
-
-Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLayout& layout,
-                                std::span<std::byte> out) {
-  // Cut the text at evenly spread checkpoints into a few parts per thread, which the threads
-  // take one after another: a thread slowed by other work on its CPU writes fewer of them.
-  const unsigned threads =
-      qh::parallel_part_count(layout.checkpoints.size() + 1, 1, max_writer_threads);
-  const std::size_t parts =
-      std::min<std::size_t>(threads * parts_per_writer_thread, layout.checkpoints.size() + 1);
-  std::vector<BinaryLayout::Checkpoint> cuts;
-  for (std::size_t part = 1; part < parts; ++part) {
-    cuts.push_back(layout.checkpoints[part * layout.checkpoints.size() / parts]);
-  }
+// The stretches between the checkpoints, `parts` of them, taken in turn by `threads`
+// threads; `stretch(part, start, stop)` renders one. The first failure in the file's order.
+template <typename Stretch>
+Decoded<void> render_in_parts(const std::vector<std::size_t>& starts, unsigned threads,
+                              const Stretch& stretch) {
+  const std::size_t parts = starts.size();
   std::vector<Decoded<void>> results(parts);
   qh::run_parts_in_turn(threads, parts, [&](unsigned, std::size_t part) {
-    const std::size_t start = part == 0 ? 0 : cuts[part - 1].input_offset;
-    const std::size_t text_start = part == 0 ? 0 : cuts[part - 1].text_offset;
-    const bool last = part + 1 == parts;
     const std::optional<std::size_t> stop =
-        last ? std::nullopt : std::optional(cuts[part].input_offset);
-    const std::size_t text_end = last ? out.size() : cuts[part].text_offset;
-    results[part] =
-        write_part(file, layout, start, stop, out.subspan(text_start, text_end - text_start));
+        part + 1 == parts ? std::nullopt : std::optional(starts[part + 1]);
+    results[part] = stretch(part, starts[part], stop);
   });
   for (const auto& result : results) {
     if (!result) return result;
   }
   return {};
+}
+
+unsigned render_threads(std::size_t stretches) {
+  return qh::parallel_part_count(stretches, 1, max_writer_threads);
+}
+
+}  // namespace
+
+Decoded<MeasuredBinary> measure_binary_form(std::span<const std::byte> file,
+                                            std::size_t text_limit) {
+  BinaryLayoutPtr layout(new BinaryLayout);
+  TextSkipper skipper;
+  SII_CHECK(BinaryRenderer(file, skipper, *layout).render(0, std::nullopt));
+
+  // Each stretch between two checkpoints measured on its own, in parallel.
+  std::vector<std::size_t> starts = {0};
+  for (const auto& checkpoint : layout->checkpoints) starts.push_back(checkpoint.input_offset);
+  std::vector<std::size_t> sizes(starts.size());
+  SII_CHECK(render_in_parts(
+      starts, render_threads(starts.size()),
+      [&](std::size_t part, std::size_t start, std::optional<std::size_t> stop) -> Decoded<void> {
+        TextCounter counter(text_limit);
+        SII_CHECK(render_stretch(file, *layout, start, stop, counter));
+        if (counter.overflowed()) {
+          return decode_failure(DecodeErrorKind::too_large, "text too large");
+        }
+        sizes[part] = counter.size();
+        return {};
+      }));
+  std::size_t text_size = 0;
+  for (std::size_t part = 0; part < sizes.size(); ++part) {
+    text_size += sizes[part];
+    if (text_size > text_limit) return decode_failure(DecodeErrorKind::too_large, "text too large");
+    if (part < layout->checkpoints.size()) layout->checkpoints[part].text_offset = text_size;
+  }
+  return MeasuredBinary{text_size, std::move(layout)};
+}
+
+Decoded<void> write_binary_form(std::span<const std::byte> file, const BinaryLayout& layout,
+                                std::span<std::byte> out,
+                                const std::function<void(std::size_t, std::size_t)>& read) {
+  // Cut the text at evenly spread checkpoints into a few parts per thread, which the threads
+  // take one after another: a thread slowed by other work on its CPU writes fewer of them.
+  const unsigned threads = render_threads(layout.checkpoints.size() + 1);
+  const std::size_t parts =
+      std::min<std::size_t>(threads * parts_per_writer_thread, layout.checkpoints.size() + 1);
+  std::vector<BinaryLayout::Checkpoint> cuts = {{0, 0}};
+  for (std::size_t part = 1; part < parts; ++part) {
+    cuts.push_back(layout.checkpoints[part * layout.checkpoints.size() / parts]);
+  }
+  std::vector<std::size_t> starts;
+  for (const auto& cut : cuts) starts.push_back(cut.input_offset);
+  return render_in_parts(
+      starts, threads,
+      [&](std::size_t part, std::size_t start, std::optional<std::size_t> stop) -> Decoded<void> {
+        const std::size_t text_start = cuts[part].text_offset;
+        const std::size_t text_end = stop ? cuts[part + 1].text_offset : out.size();
+        TextWriter writer(out.subspan(text_start, text_end - text_start));
+        SII_CHECK(render_stretch(file, layout, start, stop, writer));
+        if (!writer.complete()) {
+          return decode_failure(DecodeErrorKind::internal, "text length changed between passes");
+        }
+        read(start, stop.value_or(file.size()));
+        return {};
+      });
 }
 
 }  // namespace sii

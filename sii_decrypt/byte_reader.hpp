@@ -10,7 +10,6 @@
 #include <type_traits>
 
 #include "decode_error.hpp"
-#include "inflate_progress.hpp"
 
 namespace sii {
 
@@ -18,12 +17,10 @@ static_assert(std::endian::native == std::endian::little,
               "the stored forms are little-endian and are read by copying bytes");
 
 // Reads little-endian values from a byte span; every read goes through read_bytes, which
-// refuses to run past the end. With an InflateProgress the span is a payload still being
-// inflated: a read past the bytes written so far waits for them.
+// refuses to run past the end.
 class ByteReader {
  public:
-  explicit ByteReader(std::span<const std::byte> bytes, const InflateProgress* progress = nullptr)
-      : m_bytes(bytes), m_ready(progress == nullptr ? bytes.size() : 0), m_progress(progress) {}
+  explicit ByteReader(std::span<const std::byte> bytes) : m_bytes(bytes) {}
 
   [[nodiscard]] std::size_t remaining() const { return m_bytes.size() - m_offset; }
   [[nodiscard]] std::size_t offset() const { return m_offset; }
@@ -32,9 +29,6 @@ class ByteReader {
   [[nodiscard]] Decoded<std::span<const std::byte>> read_bytes(std::size_t count) {
     if (count > remaining()) {
       return decode_failure(DecodeErrorKind::truncated, "data ends inside a value");
-    }
-    if (count > m_ready - m_offset && !wait_until_ready(m_offset + count)) {
-      return decode_failure(DecodeErrorKind::truncated, "payload ends inside a value");
     }
     const auto bytes = m_bytes.subspan(m_offset, count);
     m_offset += count;
@@ -71,16 +65,8 @@ class ByteReader {
   }
 
  private:
-  [[nodiscard]] bool wait_until_ready(std::size_t needed) {
-    if (m_progress == nullptr) return false;
-    m_ready = m_progress->wait_for(needed).ready;
-    return m_ready >= needed;
-  }
-
   std::span<const std::byte> m_bytes;
   std::size_t m_offset = 0;
-  std::size_t m_ready;  // bytes of m_bytes known to be written
-  const InflateProgress* m_progress;
 };
 
 }  // namespace sii

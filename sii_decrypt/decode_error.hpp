@@ -15,7 +15,8 @@ enum class DecodeErrorKind : std::int32_t {
   inflate_failed = 6,     // broken zlib stream or a length other than the size field
   output_too_small = 7,   // the caller's buffer cannot hold the text
   bad_arguments = 8,      // null pointers where data is needed
-  internal = 9,           // out of memory or an unexpected exception
+  internal = 9,           // an unexpected exception
+  out_of_memory = 10,     // an allocation failed: nothing is known of the input
 };
 
 struct DecodeError {

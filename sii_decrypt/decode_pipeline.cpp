@@ -1,6 +1,7 @@
 #include "decode_pipeline.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -8,15 +9,14 @@
 #include "binary_form.hpp"
 #include "encrypted_form.hpp"
 #include "limits.hpp"
-#include "parallel/parallel_parts.hpp"
 #include "three_nk_form.hpp"
 
 namespace sii {
 namespace {
 
-// Below this payload size inflating and measuring one after the other costs less than a
-// thread.
-constexpr std::size_t overlap_threshold = std::size_t{128} << 10;
+// Enough of a payload to tell SII text (after any byte-order mark and white space) from
+// the other forms.
+constexpr std::size_t text_head_bytes = 4096;
 
 std::size_t text_limit_for_binary(std::size_t binary_size) {
   return std::min(max_text_bytes, binary_size * max_text_per_binary_byte + text_allowance_bytes);
@@ -62,43 +62,24 @@ Decoded<PreparedText> prepare_encrypted_file(std::span<const std::byte> file) {
   }
   auto decrypted = decrypt_encrypted_form(file);
   if (!decrypted) return std::unexpected(decrypted.error());
+  std::array<std::byte, text_head_bytes> head;
+  const auto head_read =
+      inflate_head(decrypted->compressed.span(),
+                   std::span(head).first(std::min(head.size(), decrypted->payload_size)));
+  if (detect_stored_form(head_read) == StoredForm::text) {
+    return PreparedText{
+        StoredForm::text,        ByteBuffer(), std::move(decrypted->compressed), true,
+        decrypted->payload_size, nullptr};
+  }
   ByteBuffer payload(decrypted->payload_size);
-  const auto compressed = decrypted->compressed.span();
-
-  if (payload.size() < overlap_threshold) {
-    if (auto inflated = inflate_payload(compressed, payload.span()); !inflated) {
-      return std::unexpected(inflated.error());
-    }
-    auto measured = measure_text(payload.span(), true);
-    if (!measured) return std::unexpected(measured.error());
-    return PreparedText{measured->form, std::move(payload), true, measured->text_size,
-                        std::move(measured->layout)};
+  if (auto inflated = inflate_payload(decrypted->compressed.span(), payload.span()); !inflated) {
+    return std::unexpected(inflated.error());
   }
-
-  // A large payload: measure a binary one on another thread while it inflates (on a single
-  // CPU, once it has inflated).
-  InflateProgress progress;
-  Decoded<void> inflated;
-  std::optional<Decoded<MeasuredBinary>> binary;
-  qh::run_leading([&] { inflated = inflate_payload(compressed, payload.span(), &progress); },
-                  [&] {
-                    const std::size_t head = progress.wait_for(4).ready;
-                    if (detect_stored_form(payload.span().first(std::min<std::size_t>(head, 4))) ==
-                        StoredForm::binary) {
-                      binary = measure_binary_form(
-                          payload.span(), text_limit_for_binary(payload.size()), &progress);
-                    }
-                  });
-  if (!inflated) return std::unexpected(inflated.error());
-  if (binary) {
-    if (!*binary) return std::unexpected(binary->error());
-    return PreparedText{StoredForm::binary, std::move(payload), true, (*binary)->text_size,
-                        std::move((*binary)->layout)};
-  }
-  auto measured = measure_text(payload.span(), true);  // not binary: the other forms
+  decrypted->compressed = ByteBuffer();  // not needed while the text is measured
+  auto measured = measure_text(payload.span(), true);
   if (!measured) return std::unexpected(measured.error());
-  return PreparedText{measured->form, std::move(payload), true, measured->text_size,
-                      std::move(measured->layout)};
+  return PreparedText{measured->form, std::move(payload),  ByteBuffer(),
+                      true,           measured->text_size, std::move(measured->layout)};
 }
 
 Decoded<PreparedText> prepare_unencrypted_file(std::span<const std::byte> file) {
@@ -108,22 +89,30 @@ Decoded<PreparedText> prepare_unencrypted_file(std::span<const std::byte> file) 
   }
   auto measured = measure_text(file, false);
   if (!measured) return std::unexpected(measured.error());
-  return PreparedText{measured->form, ByteBuffer(), false, measured->text_size,
-                      std::move(measured->layout)};
+  return PreparedText{measured->form, ByteBuffer(),        ByteBuffer(),
+                      false,          measured->text_size, std::move(measured->layout)};
 }
 
-Decoded<void> write_prepared_text(const PreparedText& prepared, std::span<const std::byte> input,
+Decoded<void> write_prepared_text(PreparedText& prepared, std::span<const std::byte> input,
                                   std::span<std::byte> out) {
   const auto source = prepared.from_payload ? prepared.payload.span() : input;
   switch (prepared.form) {
     case StoredForm::text:
+      if (prepared.compressed.size() != 0) {
+        return inflate_payload(prepared.compressed.span(), out);
+      }
       std::memcpy(out.data(), source.data(), std::min(out.size(), source.size()));
       return {};
     case StoredForm::three_nk:
       write_three_nk_text(source, out);
       return {};
     case StoredForm::binary:
-      return write_binary_form(source, *prepared.layout, out);
+      // The payload is ours: each stretch of it goes back once its text is written. The
+      // caller's input is never touched.
+      return write_binary_form(source, *prepared.layout, out,
+                               [&](std::size_t begin, std::size_t end) {
+                                 if (prepared.from_payload) prepared.payload.discard(begin, end);
+                               });
     case StoredForm::encrypted:
     case StoredForm::unknown:
       break;

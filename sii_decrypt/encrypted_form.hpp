@@ -6,7 +6,6 @@
 
 #include "byte_buffer.hpp"
 #include "decode_error.hpp"
-#include "inflate_progress.hpp"
 
 namespace sii {
 
@@ -18,11 +17,14 @@ struct DecryptedPayload {
 };
 [[nodiscard]] Decoded<DecryptedPayload> decrypt_encrypted_form(std::span<const std::byte> file);
 
-// Inflates into `out`, which must come out exactly full with the stream ending there.
-// With `progress`, the bytes written are published as they come, and the end is always
-// published, whatever the outcome.
+// Inflates the zlib stream into `out`, which must come out exactly full with the stream
+// ending there.
 [[nodiscard]] Decoded<void> inflate_payload(std::span<const std::byte> compressed,
-                                            std::span<std::byte> out,
-                                            InflateProgress* progress = nullptr) noexcept;
+                                            std::span<std::byte> out) noexcept;
+
+// The first bytes the zlib stream inflates to, up to `head`'s size, for a look at what the
+// payload is; whatever a broken stream gave before it broke.
+[[nodiscard]] std::span<const std::byte> inflate_head(std::span<const std::byte> compressed,
+                                                      std::span<std::byte> head) noexcept;
 
 }  // namespace sii

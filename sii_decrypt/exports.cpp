@@ -1,15 +1,15 @@
 // The library's C surface. Nothing may escape these functions but a status: the library
 // runs inside the caller's process.
 
-#include <cstring>
+#include <libdeflate.h>
+
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 
-#include "byte_buffer.hpp"
 #include "decode_pipeline.hpp"
-#include "parallel/parallel_parts.hpp"
 #include "sii_decrypt.h"
 #include "stored_form.hpp"
 
@@ -22,29 +22,34 @@ enum class Entry { decrypt_and_decode, decode };
 // The caller asks for the size first and then for the text of the same input; what the
 // first call learnt (decrypted payload, checked structure, text size) is kept for the
 // second so the file is decrypted and inflated once. It is matched by entry point,
-// address, size and content, so any other call sees a fresh decode.
+// address, size and a fingerprint of the content (its CRC-32 and Adler-32), so any other
+// call sees a fresh decode: a caller that hands another input at the same address and size
+// between the two calls gets that input decoded. A fingerprint rather than a copy, which
+// would take memory of the input's size; both sums run at memory speed.
+using Digest = std::uint64_t;
+
 struct PreparedInput {
   Entry entry;
   const std::uint8_t* input;
-  sii::ByteBuffer input_copy;
+  std::size_t size;
+  Digest digest;
   sii::PreparedText prepared;
 };
-
-// From this size on, an encrypted input is copied for the cache on another thread while it is
-// prepared (on a single CPU, before): its payload takes several times its size anyway. Any
-// other input is copied once it has proved decodable, so that refusing it costs no copy.
-constexpr std::size_t parallel_copy_bytes = std::size_t{1} << 20;
 
 std::mutex cache_mutex;
 std::optional<PreparedInput> cache;
 
 constexpr std::int32_t status_of(DecodeErrorKind kind) { return static_cast<std::int32_t>(kind); }
+static_assert(status_of(DecodeErrorKind::out_of_memory) == SII_DECRYPT_STATUS_OUT_OF_MEMORY);
+
+Digest digest_of(std::span<const std::byte> bytes) {
+  const std::uint64_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+  return (crc << 32) | libdeflate_adler32(1, bytes.data(), bytes.size());
+}
 
 bool cache_holds(Entry entry, const std::uint8_t* input, std::span<const std::byte> bytes) {
-  return cache && cache->entry == entry && cache->input == input &&
-         cache->input_copy.size() == bytes.size() &&
-         (bytes.empty() ||
-          std::memcmp(cache->input_copy.span().data(), bytes.data(), bytes.size()) == 0);
+  return cache && cache->entry == entry && cache->input == input && cache->size == bytes.size() &&
+         cache->digest == digest_of(bytes);
 }
 
 sii::Decoded<sii::PreparedText> prepare(Entry entry, std::span<const std::byte> bytes) {
@@ -62,20 +67,10 @@ std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t i
     const std::lock_guard lock(cache_mutex);
     if (!cache_holds(entry, input, bytes)) {
       cache.reset();
-      sii::ByteBuffer input_copy(bytes.size());
-      const auto copy_input = [&] {
-        if (!bytes.empty()) std::memcpy(input_copy.span().data(), bytes.data(), bytes.size());
-      };
-      sii::Decoded<sii::PreparedText> prepared;
-      const auto prepare_input = [&] { prepared = prepare(entry, bytes); };
-      if (entry == Entry::decrypt_and_decode && bytes.size() >= parallel_copy_bytes) {
-        qh::run_alongside(copy_input, prepare_input);
-      } else {
-        prepare_input();
-        if (prepared) copy_input();
-      }
+      auto prepared = prepare(entry, bytes);
       if (!prepared) return status_of(prepared.error().kind);
-      cache.emplace(PreparedInput{entry, input, std::move(input_copy), std::move(*prepared)});
+      cache.emplace(
+          PreparedInput{entry, input, bytes.size(), digest_of(bytes), std::move(*prepared)});
     }
     const std::size_t size = cache->prepared.text_size;
     if (size > std::numeric_limits<std::uint32_t>::max()) {
@@ -97,6 +92,8 @@ std::int32_t run_decoder(Entry entry, const std::uint8_t* input, std::uint32_t i
     if (!written) return status_of(written.error().kind);
     *output_size = needed;
     return 0;
+  } catch (const std::bad_alloc&) {
+    return status_of(DecodeErrorKind::out_of_memory);
   } catch (...) {
     return status_of(DecodeErrorKind::internal);
   }

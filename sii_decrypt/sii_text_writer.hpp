@@ -75,7 +75,9 @@ template <typename Integer>
 
 template <typename Sink, typename Integer>
 void write_integer(Sink& out, Integer value) {
-  if constexpr (Sink::measures_only) {
+  if constexpr (Sink::skips_values) {
+    return;
+  } else if constexpr (Sink::measures_only) {
     out.skip(decimal_length(value));
   } else {
     out.template put<24>([value](char* at) { return std::to_chars(at, at + 24, value).ptr; });
@@ -86,6 +88,7 @@ void write_integer(Sink& out, Integer value) {
 // infinities included) as '&' and the eight hex digits of the IEEE-754 bits.
 template <typename Sink>
 void write_float(Sink& out, float value) {
+  if constexpr (Sink::skips_values) return;
   constexpr float integral_limit = 10'000'000.0f;
   // Below the limit the conversion to int32 is exact for integral values and defined for all.
   if (std::fabs(value) < integral_limit) {
@@ -137,6 +140,7 @@ struct EscapedByte {
 // searches look at 16 bytes at a time.
 template <typename Sink>
 void write_string(Sink& out, std::string_view value) {
+  if constexpr (Sink::skips_values) return;
   const char* const bytes = value.data();
   const std::size_t size = value.size();
   std::size_t at = qh::find_in_blocks<text_detail::NotBareByte>(value, 0);
@@ -163,6 +167,7 @@ void write_string(Sink& out, std::string_view value) {
 // hex digits.
 template <typename Sink>
 void write_nameless_id(Sink& out, std::uint64_t value) {
+  if constexpr (Sink::skips_values) return;
   constexpr std::string_view prefix = "_nameless.";
   // The hex digits of the value, at least one, in groups of four from the right.
   const int digits = std::max(1, (static_cast<int>(std::bit_width(value)) + 3) / 4);

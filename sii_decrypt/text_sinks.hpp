@@ -7,15 +7,30 @@
 
 namespace sii {
 
-// The text is made in two passes over the same rendering code: the first only measures it
-// (and checks the whole input), the second writes it straight into the caller's buffer.
-// Neither pass holds a copy of the text.
+// The text is made by passes over the same rendering code: the first walks the input only to
+// check its blocks and find where they start, the next measures the text between those
+// places (in parallel), the last writes it straight into the caller's buffer. None of them
+// holds a copy of the text.
+
+// Walks the values without spelling or measuring any (`skips_values`).
+class TextSkipper {
+ public:
+  static constexpr bool measures_only = true;
+  static constexpr bool skips_values = true;
+
+  void append(std::string_view) {}
+  void append(char) {}
+  void skip(std::size_t) {}
+  [[nodiscard]] std::size_t size() const { return 0; }
+  [[nodiscard]] bool overflowed() const { return false; }
+};
 
 // Measures the text; it overflows past `limit` bytes. Values whose length is known without
 // formatting them are only counted (`measures_only`).
 class TextCounter {
  public:
   static constexpr bool measures_only = true;
+  static constexpr bool skips_values = false;
 
   explicit TextCounter(std::size_t limit) : m_limit(limit) {}
   void append(std::string_view text) { m_size += text.size(); }
@@ -34,6 +49,7 @@ class TextCounter {
 class TextWriter {
  public:
   static constexpr bool measures_only = false;
+  static constexpr bool skips_values = false;
 
   explicit TextWriter(std::span<std::byte> out)
       : m_cursor(reinterpret_cast<char*>(out.data())), m_end(m_cursor + out.size()) {}

@@ -51,6 +51,7 @@
 #include "main/dispatch_command.hpp"
 #include "parallel/byte_blocks.hpp"
 #include "save_generator.hpp"
+#include "stored_forms.hpp"
 #include "utils/files.hpp"
 #include "utils/text_join.hpp"
 
@@ -261,14 +262,16 @@ struct BenchSave {
   Json pack;
 };
 
-BenchSave write_bench_save(const BenchFolder& folder, std::string name, std::string save_id,
-                           const SyntheticSaveShape& shape) {
-  const SyntheticSave save = generate_save(shape);
-  folder.write_save(save_id, save.text);
+// Writes `stored` as the save of `save_id`: the generated save `save` in one of its stored
+// forms, whose text has `text_size` bytes.
+BenchSave write_bench_save_as(const BenchFolder& folder, std::string name, std::string save_id,
+                              const SyntheticSaveShape& shape, const SyntheticSave& save,
+                              std::string_view stored, std::size_t text_size) {
+  folder.write_save(save_id, stored);
   BenchSave written{.name = std::move(name),
                     .save_id = save_id,
                     .shape = shape,
-                    .size = save.text.size(),
+                    .size = text_size,
                     .fleet = slot_arguments(folder, save_id),
                     .truck_preview = {},
                     .trailer_preview = {},
@@ -284,6 +287,35 @@ BenchSave write_bench_save(const BenchFolder& folder, std::string name, std::str
   written.pack["author"] = "bench";
   written.pack["language"] = "es";
   return written;
+}
+
+BenchSave write_bench_save(const BenchFolder& folder, std::string name, std::string save_id,
+                           const SyntheticSaveShape& shape) {
+  const SyntheticSave save = generate_save(shape);
+  return write_bench_save_as(folder, std::move(name), std::move(save_id), shape, save, save.text,
+                             save.text.size());
+}
+
+// One generated save as text and in the two encrypted forms, all three holding the same text.
+struct EncryptedBenchSaves {
+  BenchSave as_text;
+  BenchSave encrypted_binary;
+  BenchSave encrypted_text;
+};
+
+EncryptedBenchSaves write_encrypted_bench_saves(const BenchFolder& folder,
+                                                const SyntheticSaveShape& shape) {
+  const SyntheticSave save = generate_save(shape);
+  const StoredForms forms = stored_forms_of(save.text);
+  const std::size_t text_size = forms.decoded_text.size();
+  return {
+      .as_text =
+          write_bench_save_as(folder, "as text", "6", shape, save, forms.decoded_text, text_size),
+      .encrypted_binary = write_bench_save_as(folder, "encrypted", "7", shape, save,
+                                              forms.encrypted_binary, text_size),
+      .encrypted_text = write_bench_save_as(folder, "enc. text", "8", shape, save,
+                                            forms.encrypted_text, text_size),
+  };
 }
 
 struct CommandTimes {
@@ -675,6 +707,62 @@ double probe_check_mb() {
 
 }  // namespace
 
+// The unit-dense save as the game stores it by default, against the same save as text: the
+// window's case, get_fleet as a process, the peak of one get_fleet in both encrypted forms
+// and the threads it starts on two CPUs. True when every goal holds.
+bool measure_encrypted_case(const BenchFolder& folder, const SyntheticSaveShape& shape) {
+  const EncryptedBenchSaves saves = write_encrypted_bench_saves(folder, shape);
+  std::printf(
+      "The unit-dense save encrypted (binary inside, %.1f MB of text) beside the same save as "
+      "text, the window's case (median / worst of %d rounds):\n",
+      static_cast<double>(saves.as_text.size) / 1e6, repeats);
+  const std::vector<WindowTimes> window =
+      measure_window(folder, {&saves.as_text, &saves.encrypted_binary});
+  std::printf("get_fleet as a process (median / worst of %d rounds, in turn):\n", process_repeats);
+  const std::vector<ProcessTimes> processes =
+      measure_processes(folder, {&saves.as_text, &saves.encrypted_binary});
+  std::optional<int> threads;
+  {
+    const PinnedToTwoCpus pinning;
+    threads = threads_started_by(fleet_command(saves.encrypted_binary.fleet));
+  }
+  const auto peak_to_text = [&](const BenchSave& save) {
+    return static_cast<double>(peak_memory_of(fleet_command(save.fleet))) /
+           static_cast<double>(save.size);
+  };
+  const double text_peak = peak_to_text(saves.as_text);
+  const double binary_inside_peak = peak_to_text(saves.encrypted_binary);
+  const double text_inside_peak = peak_to_text(saves.encrypted_text);
+  std::printf("  get_fleet peak / text: as text %.2f, binary inside %.2f, text inside %.2f\n",
+              text_peak, binary_inside_peak, text_inside_peak);
+
+  std::printf("Ratios, encrypted / the same save as text:\n");
+  const auto median_of = [](const std::vector<double>& runs) { return spread_of(runs).median; };
+  const auto window_ratio = [&](std::size_t step) {
+    return median_of(window[1].steps[step]) / median_of(window[0].steps[step]);
+  };
+  bool all = report("window's get_fleet (1st), encrypted / text", window_ratio(0), "<=", 1.6);
+  constexpr std::array<const char*, 3> later = {"truck preview (2nd)", "trailer preview (3rd)",
+                                                "get_fleet again (4th)"};
+  for (std::size_t step = 1; step <= later.size(); ++step) {
+    all &= report(join_text("window's ", later[step - 1], ", encrypted / text"), window_ratio(step),
+                  "<=", 1.1);
+  }
+  all &= report("window's memory between commands, MB, encrypted",
+                static_cast<double>(window[1].held) / 1e6,
+                "<=", held_memory_bound_mb(saves.encrypted_binary.size));
+  all &= report("get_fleet process, encrypted / text (medians)",
+                median_of(processes[1].fleet) / median_of(processes[0].fleet), "<=", 1.6);
+  all &= report("get_fleet peak / text, binary inside encryption", binary_inside_peak, "<=", 1.6);
+  all &= report("get_fleet peak / text, text inside encryption", text_inside_peak, "<=", 1.6);
+  if (threads) {
+    all &= report("threads one encrypted get_fleet pinned to 2 CPUs starts", *threads, "<=", 6);
+  } else {
+    std::printf("  threads one encrypted get_fleet pinned to 2 CPUs starts: not measured\n");
+  }
+  return all;
+}
+
 int run_benchmarks() {
   BenchFolder folder;
   const SyntheticSaveShape base_shape =
@@ -845,6 +933,7 @@ int run_benchmarks() {
   std::printf("  (unit-dense: %.2f)\n",
               static_cast<double>(dense_peak) / static_cast<double>(dense.size));
   all &= report("peak of a `true` child, MB (the probe's own check)", probe_peak, "<=", 16);
+  all &= measure_encrypted_case(folder, dense.shape);
   std::printf("%s\n", all ? "Every target holds." : "Some targets are missed.");
   return all ? 0 : 1;
 }

@@ -2,13 +2,15 @@
 // figure against its goal, exiting non-zero when one is missed:
 // - the library alone (size query plus decode, as the program calls it) and the program's
 //   whole load path (load_save_text: read, decode, check, hand over), each as a ratio to the
-//   time AES-256-CBC decryption plus inflate alone take on the same file;
+//   time AES-256-CBC decryption plus inflate alone take on the same file, with zlib's
+//   inflate (the goals) and with libdeflate's;
 // - the peak memory the decode adds, as a ratio to the text it produces;
 // - the peak memory the decode adds on saves made of structure definitions, which produce
 //   no text, as a ratio to their binary data;
 // - the library's time per payload byte on a plain binary save whose definitions are mostly
 //   small ordinal tables, as a ratio to its time per payload byte on the large save.
 
+#include <libdeflate.h>
 #include <openssl/evp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,9 +147,12 @@ Bytes make_definitions_save(std::size_t bytes) {
   return writer.bytes();
 }
 
+// The inflates a floor is measured with.
+enum class Inflater { zlib, libdeflate };
+
 // What decoding costs at the least: AES-256-CBC decryption and inflate into fresh buffers
 // (as any decoder must allocate them), nothing more.
-std::size_t decrypt_and_inflate(const Bytes& file, std::size_t payload_size) {
+std::size_t decrypt_and_inflate(const Bytes& file, std::size_t payload_size, Inflater inflater) {
   static const unsigned char key[32] = {0x2a, 0x5f, 0xcb, 0x17, 0x91, 0xd2, 0x2f, 0xb6,
                                         0x02, 0x45, 0xb3, 0xd8, 0x36, 0x9e, 0xd0, 0xb2,
                                         0xc2, 0x73, 0x71, 0x56, 0x3f, 0xbf, 0x1f, 0x3c,
@@ -162,8 +167,17 @@ std::size_t decrypt_and_inflate(const Bytes& file, std::size_t payload_size) {
                     static_cast<int>(file.size() - 56));
   EVP_DecryptFinal_ex(context, compressed.get() + written, &final_written);
   EVP_CIPHER_CTX_free(context);
+  const auto compressed_size = static_cast<std::size_t>(written + final_written);
+  if (inflater == Inflater::libdeflate) {
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::size_t length = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(
+        decompressor, compressed.get(), compressed_size, payload.get(), payload_size, &length);
+    libdeflate_free_decompressor(decompressor);
+    return result == LIBDEFLATE_SUCCESS ? length : 0;
+  }
   uLongf length = static_cast<uLongf>(payload_size);
-  uncompress(payload.get(), &length, compressed.get(), static_cast<uLong>(written + final_written));
+  uncompress(payload.get(), &length, compressed.get(), static_cast<uLong>(compressed_size));
   return length;
 }
 
@@ -210,8 +224,9 @@ std::string_view as_text(const Bytes& bytes) {
 }
 
 // What every command that reads a save does first; the length of the text it hands over.
-std::size_t load_like_the_program(const fs::path& game_dir) {
-  const auto loaded = qh::load_save_text(qh::AppHandle{}, "ETS2", "bench", "1", game_dir.string());
+std::size_t load_like_the_program(const fs::path& game_dir, const char* save_id = "1") {
+  const auto loaded =
+      qh::load_save_text(qh::AppHandle{}, "ETS2", "bench", save_id, game_dir.string());
   return loaded ? loaded->text.size() : 0;
 }
 
@@ -317,6 +332,10 @@ int main(int argc, char** argv) {
   const Bytes file = sii_test::encrypt(binary);
   Bytes().swap(binary);
   folder.write_save("1", as_text(file));
+  // Another save of about the same size, loaded between two timed loads: the program keeps
+  // the text of the last stored bytes it decoded, and a load of the same bytes again only
+  // reads and compares them.
+  folder.write_save("2", as_text(sii_test::encrypt(make_binary_save(target_text_bytes / 240 + 1))));
   const fs::path file_path = folder.write_file("text-heavy", as_text(file));
 
   const PeakGrowth library_peak = measure_peak_growth(PeakWork::library, file_path);
@@ -325,21 +344,33 @@ int main(int argc, char** argv) {
   // Alternating rounds, so that the machine's other load falls on all three alike; the best
   // of each, as that load only ever adds time.
   const std::size_t text_size = load_like_the_program(folder.game_dir());
-  double floor = 1e30;
+  double zlib_floor = 1e30;
+  double floor = 1e30;  // with libdeflate
   double library = 1e30;
   double load_path = 1e30;
+  double load_again = 1e30;
   for (int round = 0; round < timing_rounds; ++round) {
     std::size_t inflated = 0;
-    floor =
-        std::min(floor, seconds_of([&] { inflated = decrypt_and_inflate(file, payload_size); }));
+    std::size_t zlib_inflated = 0;
+    zlib_floor = std::min(zlib_floor, seconds_of([&] {
+                            zlib_inflated = decrypt_and_inflate(file, payload_size, Inflater::zlib);
+                          }));
+    floor = std::min(floor, seconds_of([&] {
+                       inflated = decrypt_and_inflate(file, payload_size, Inflater::libdeflate);
+                     }));
     double seconds = 0;
     const std::size_t decoded =
         decode_like_the_program(DecryptAndDecodeMemory, file, &seconds).size();
     library = std::min(library, seconds);
     std::size_t loaded = 0;
+    const bool other_loaded = load_like_the_program(folder.game_dir(), "2") != 0;
     load_path =
         std::min(load_path, seconds_of([&] { loaded = load_like_the_program(folder.game_dir()); }));
-    if (inflated != payload_size || decoded == 0 || decoded != text_size || loaded != text_size) {
+    std::size_t loaded_again = 0;
+    load_again = std::min(
+        load_again, seconds_of([&] { loaded_again = load_like_the_program(folder.game_dir()); }));
+    if (inflated != payload_size || zlib_inflated != payload_size || decoded == 0 ||
+        decoded != text_size || loaded != text_size || !other_loaded || loaded_again != text_size) {
       std::printf("a decode failed\n");
       return 1;
     }
@@ -352,10 +383,15 @@ int main(int argc, char** argv) {
   bool met = true;
   std::printf("text-heavy save: %.1f MiB encrypted, %.1f MiB binary, %.1f MiB text\n",
               file.size() / mib, payload_size / mib, text_size / mib);
-  std::printf("  AES + inflate alone %.1f ms, library %.1f ms, load path %.1f ms\n", floor * 1e3,
-              library * 1e3, load_path * 1e3);
-  met &= report("library (both calls) / AES + inflate", library / floor, library_goal);
-  met &= report("load path (load_save_text) / AES + inflate", load_path / floor, load_path_goal);
+  std::printf(
+      "  AES + zlib's inflate alone %.1f ms, library %.1f ms, load path %.1f ms (the same stored "
+      "bytes again: %.1f ms)\n",
+      zlib_floor * 1e3, library * 1e3, load_path * 1e3, load_again * 1e3);
+  std::printf("  (AES + libdeflate alone %.1f ms: library %.2fx, load path %.2fx)\n", floor * 1e3,
+              library / floor, load_path / floor);
+  met &= report("library (both calls) / AES + zlib's inflate", library / zlib_floor, library_goal);
+  met &= report("load path (load_save_text) / AES + zlib's inflate", load_path / zlib_floor,
+                load_path_goal);
   std::printf("  peak added: library %.1f MiB, load path %.1f MiB\n", library_peak.bytes / mib,
               load_peak.bytes / mib);
   met &= report("library peak added / text", static_cast<double>(library_peak.bytes) / text_size,

@@ -25,6 +25,9 @@ enum SiiDecryptFormat {
   SII_DECRYPT_FORMAT_UNKNOWN = 10
 };
 
+// The status of a decoding call that ran out of memory: the input may well be sound.
+#define SII_DECRYPT_STATUS_OUT_OF_MEMORY 10
+
 SII_DECRYPT_EXPORT int32_t GetMemoryFormat(const uint8_t* input,
                                            uint32_t input_size) SII_DECRYPT_NOEXCEPT;
 SII_DECRYPT_EXPORT int32_t DecryptAndDecodeMemory(const uint8_t* input, uint32_t input_size,

@@ -12,7 +12,8 @@ namespace qh {
 class DynamicLibrary {
  public:
   // Loads the file with every symbol bound at once and none shared with other libraries.
-  // The error is the loader's own text.
+  // The error is the loader's own text; std::bad_alloc when it failed where the process has
+  // no memory left to map.
   [[nodiscard]] static std::expected<DynamicLibrary, std::string> open(
       const std::filesystem::path& path);
 

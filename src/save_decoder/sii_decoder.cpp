@@ -1,11 +1,13 @@
 #include "save_decoder/sii_decoder.hpp"
 
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "platform/dynamic_library.hpp"
 #include "platform/known_folders.hpp"
 #include "save_decoder/carried_library.hpp"
+#include "save_decoder/decoded_text_memo.hpp"
 #include "utils/files.hpp"
 #include "utils/utf8_check.hpp"
 
@@ -22,11 +24,19 @@ std::uint32_t input_size(std::string_view input) {
   return static_cast<std::uint32_t>(input.size());
 }
 
+// A library that ran out of memory has not found the file bad: the command answers that
+// there is not enough memory, as for any allocation of its own that fails.
+std::int32_t unless_out_of_memory(std::int32_t status) {
+  if (status == SII_DECRYPT_STATUS_OUT_OF_MEMORY) throw std::bad_alloc();
+  return status;
+}
+
 }  // namespace
 
 std::optional<TextBuffer> call_sii_decoder(DecodeMemoryExport* decode, std::string_view input) {
   std::uint32_t size = 0;
-  if (decode(input_bytes(input), input_size(input), nullptr, &size) != 0 || size == 0) {
+  if (unless_out_of_memory(decode(input_bytes(input), input_size(input), nullptr, &size)) != 0 ||
+      size == 0) {
     return std::nullopt;
   }
   // The buffer is not zero-filled first: the library writes every byte of it on success, and
@@ -35,8 +45,9 @@ std::optional<TextBuffer> call_sii_decoder(DecodeMemoryExport* decode, std::stri
   // what a successful call reports as written are zero, as in a zero-filled buffer.
   TextBuffer output(size);
   std::uint32_t written = size;
-  const std::int32_t status = decode(input_bytes(input), input_size(input),
-                                     reinterpret_cast<std::uint8_t*>(output.data()), &written);
+  const std::int32_t status =
+      unless_out_of_memory(decode(input_bytes(input), input_size(input),
+                                  reinterpret_cast<std::uint8_t*>(output.data()), &written));
   if (status != 0) return std::nullopt;
   if (written < size) std::memset(output.data() + written, 0, size - written);
   if (!is_valid_utf8_text(output)) return std::nullopt;
@@ -54,6 +65,8 @@ std::expected<TextBuffer, DecodeFailure> decode_sii_file_with_library(
     }
     return no_text;
   }
+  // The same bytes as the last large file decoded: its text, without the library.
+  if (auto kept = reuse_decoded_text(*input)) return std::move(*kept);
   const auto folder = app_data_dir(app);
   if (!folder) return no_text;
   if (!ensure_folder(*folder)) return no_text;
@@ -87,6 +100,7 @@ std::expected<TextBuffer, DecodeFailure> decode_sii_file_with_library(
   if (decode == nullptr) return no_text;
   auto text = call_sii_decoder(decode, *input);
   if (!text) return no_text;
+  remember_decoded_text(std::move(*input), *text);
   return std::move(*text);
 }
 

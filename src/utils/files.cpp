@@ -34,7 +34,7 @@ namespace {
 // faulted in one at a time inside read(), which costs more than the copy itself; the kernel
 // zeroes each page either way. Kernels before 5.14 refuse the call, and read() faults the
 // pages in as before. Whether a text block is asked for in huge pages, and why not always, is
-// said where the blocks are mapped (utils/text_buffer.cpp).
+// said where the blocks are mapped (parallel/huge_pages.hpp).
 void fault_in(char* begin, char* end) {
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);

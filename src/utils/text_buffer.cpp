@@ -1,15 +1,10 @@
 #include "utils/text_buffer.hpp"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <ostream>
@@ -17,123 +12,106 @@
 #include <string_view>
 #include <utility>
 
+#include "parallel/huge_pages.hpp"
+
 namespace qh {
 
 namespace {
 
-// Blocks are whole, aligned huge pages, so that the kernel can back all of a block with them.
-constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
-
-std::size_t block_length_for(std::size_t size) {
-  return (size + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
-}
-
-// A fresh page's first touch from this cost on (microseconds) makes huge pages pay: one
-// fault then brings in 2 MiB instead of 4 KiB. Where a fault costs tens of microseconds (a
-// virtual machine that shadows page tables) they save most of a fresh read's time. Where it
-// costs about one, they save a few milliseconds of a 60 MB read, while the first touch of a
-// whole 2 MiB page now and then stalls for tens of milliseconds more than that.
-constexpr double dear_first_touch_us = 5;
-constexpr std::size_t first_touch_probe_pages = 64;
-
-// The cost of a fresh page's first touch in this process, in microseconds: the better of two
-// small fresh mappings touched page by page. A mapping refused reads as dear.
-double first_touch_us_per_page() {
-  static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t length = first_touch_probe_pages * page;
-  double best = std::numeric_limits<double>::infinity();
-  for (int probe = 0; probe < 2; ++probe) {
-    void* mapping =
-        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) break;
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t at = 0; at < length; at += page) static_cast<volatile char*>(mapping)[at] = 1;
-    const std::chrono::duration<double, std::micro> spent =
-        std::chrono::steady_clock::now() - start;
-    ::munmap(mapping, length);
-    best = std::min(best, spent.count() / static_cast<double>(first_touch_probe_pages));
-  }
-  return best;
-}
-
-// Whether text blocks are asked for in huge pages: where a fresh page's first touch is dear,
-// measured once per process. QH_TEXT_HUGE_PAGES "1" or "0" asks for them or not whatever the
-// cost, to measure both.
-bool huge_pages_wanted() {
-  static const bool wanted = [] {
-    const char* setting = std::getenv("QH_TEXT_HUGE_PAGES");
-    if (setting != nullptr && std::string_view(setting) == "0") return false;
-    if (setting != nullptr && std::string_view(setting) == "1") return true;
-    return first_touch_us_per_page() >= dear_first_touch_us;
-  }();
-  return wanted;
-}
-
 struct Block {
   char* address = nullptr;
   std::size_t length = 0;
+  // The token of the remembered text it holds, and that text's size; 0 for none.
+  std::uint64_t remembered = 0;
+  std::size_t text_size = 0;
 };
 
-// A fresh mapping of `length` bytes aligned to a huge page, for a text of `size` bytes;
-// std::bad_alloc when there is none.
+// A fresh block of `length` bytes for a text of `size` bytes; std::bad_alloc when there is
+// none.
 Block map_block(std::size_t length, std::size_t size) {
-  const std::size_t mapped = length + huge_page_bytes;
-  void* start = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) throw std::bad_alloc();
-  auto* const first = static_cast<char*>(start);
-  const auto misalignment = reinterpret_cast<std::uintptr_t>(first) % huge_page_bytes;
-  char* const aligned = misalignment == 0 ? first : first + (huge_page_bytes - misalignment);
-  if (aligned > first) ::munmap(first, static_cast<std::size_t>(aligned - first));
-  char* const end = aligned + length;
-  if (end < first + mapped) ::munmap(end, static_cast<std::size_t>(first + mapped - end));
-  // Only a hint: a kernel without transparent huge pages refuses it, and 4 KiB pages serve.
-  // The huge page the text ends in would be resident whole, so the hint stops before it: the
-  // room left for a larger text later costs nothing until it is used.
-  const std::size_t whole_pages = size / huge_page_bytes * huge_page_bytes;
-  if (huge_pages_wanted() && whole_pages > 0) ::madvise(aligned, whole_pages, MADV_HUGEPAGE);
-  return {aligned, length};
+  char* const address = map_huge_page_block(length, size);
+  if (address == nullptr) throw std::bad_alloc();
+  return {.address = address, .length = length};
 }
 
-void unmap_block(Block block) { ::munmap(block.address, block.length); }
+void unmap_block(Block block) { unmap_huge_page_block(block.address, block.length); }
 
-// The free blocks kept for the next large texts, shared by every thread.
+// The free blocks kept for the next large texts, shared by every thread. One of them may
+// hold the remembered text: that block is never taken for another text, only reclaimed.
 class BlockKeeper {
  public:
   // The smallest free block that holds `length` bytes, else a fresh mapping for a text of
   // `size` bytes; `reused` tells which.
   Block take(std::size_t length, std::size_t size, bool& reused) {
+    std::array<Block, kept_block_count + 1> dropped{};
+    std::size_t dropped_count = 0;
     {
       const std::lock_guard lock(mutex_);
       Block* best = nullptr;
       for (Block& block : free()) {
-        if (block.length >= length && (best == nullptr || block.length < best->length)) {
+        if (block.remembered == 0 && block.length >= length &&
+            (best == nullptr || block.length < best->length)) {
           best = &block;
         }
       }
       if (best != nullptr) {
-        const Block taken = *best;
-        *best = free_[--free_count_];
         reused = true;
-        return taken;
+        return remove(*best);
+      }
+      // None holds the text: the largest text has grown, and the smaller blocks would only
+      // be kept beside the new one.
+      for (std::size_t i = 0; i < free_count_;) {
+        if (free_[i].remembered == 0) {
+          dropped[dropped_count++] = remove(free_[i]);
+        } else {
+          ++i;
+        }
       }
     }
+    for (std::size_t i = 0; i < dropped_count; ++i) unmap_block(dropped[i]);
     reused = false;
     return map_block(length, size);
   }
 
-  // Keeps the block; when that makes one too many, the smallest goes back to the system.
+  // Keeps the block; when that makes one too many, the smallest that holds no remembered
+  // text goes back to the system. A block of a text no longer remembered keeps nothing.
   void give_back(Block block) noexcept {
     Block dropped{};
     {
       const std::lock_guard lock(mutex_);
+      if (block.remembered != remembered_) block.remembered = 0;
       free_[free_count_++] = block;
       if (free_count_ > kept_block_count) {
-        const auto smallest = std::ranges::min_element(free(), {}, &Block::length);
-        dropped = *smallest;
-        *smallest = free_[--free_count_];
+        Block* smallest = nullptr;
+        for (Block& candidate : free()) {
+          if (candidate.remembered == 0 &&
+              (smallest == nullptr || candidate.length < smallest->length)) {
+            smallest = &candidate;
+          }
+        }
+        dropped = remove(*smallest);
       }
     }
     if (dropped.address != nullptr) unmap_block(dropped);
+  }
+
+  // A token for a text that is now the one remembered (0: none); any text remembered before
+  // is not.
+  std::uint64_t remember(bool one_more) noexcept {
+    const std::lock_guard lock(mutex_);
+    remembered_ = one_more ? ++last_token_ : 0;
+    for (Block& block : free()) block.remembered = 0;
+    return remembered_;
+  }
+
+  // The free block of the remembered text of `token`, taken out; nothing when there is none.
+  std::optional<Block> reclaim(std::uint64_t token) noexcept {
+    const std::lock_guard lock(mutex_);
+    if (token == 0 || token != remembered_) return std::nullopt;
+    for (Block& block : free()) {
+      if (block.remembered == token) return remove(block);
+    }
+    return std::nullopt;
   }
 
   void release_all() noexcept {
@@ -143,6 +121,7 @@ class BlockKeeper {
       const std::lock_guard lock(mutex_);
       released = free_;
       count = std::exchange(free_count_, 0);
+      remembered_ = 0;
     }
     for (std::size_t i = 0; i < count; ++i) unmap_block(released[i]);
   }
@@ -157,9 +136,18 @@ class BlockKeeper {
  private:
   std::span<Block> free() { return std::span(free_).first(free_count_); }
 
+  // Takes `block`, one of the free ones, out of the list.
+  Block remove(Block& block) {
+    const Block taken = block;
+    block = free_[--free_count_];
+    return taken;
+  }
+
   std::mutex mutex_;
   std::array<Block, kept_block_count + 1> free_{};
   std::size_t free_count_ = 0;
+  std::uint64_t remembered_ = 0;
+  std::uint64_t last_token_ = 0;
 };
 
 BlockKeeper& keeper() {
@@ -178,7 +166,7 @@ TextBuffer::TextBuffer(std::size_t size) : size_(size) {
     return;
   }
   bool reused = false;
-  const Block block = keeper().take(block_length_for(size), size, reused);
+  const Block block = keeper().take(huge_page_block_length(size), size, reused);
   data_ = block.address;
   block_length_ = block.length;
   fresh_ = !reused;
@@ -188,7 +176,8 @@ TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       block_length_(std::exchange(other.block_length_, 0)),
-      fresh_(std::exchange(other.fresh_, true)) {}
+      fresh_(std::exchange(other.fresh_, true)),
+      remembered_(std::exchange(other.remembered_, 0)) {}
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
   if (this != &other) {
@@ -197,6 +186,7 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
     size_ = std::exchange(other.size_, 0);
     block_length_ = std::exchange(other.block_length_, 0);
     fresh_ = std::exchange(other.fresh_, true);
+    remembered_ = std::exchange(other.remembered_, 0);
   }
   return *this;
 }
@@ -210,11 +200,33 @@ void TextBuffer::release() noexcept {
   if (block_length_ == 0) {
     std::free(data_);
   } else {
-    keeper().give_back({data_, block_length_});
+    keeper().give_back(
+        {.address = data_, .length = block_length_, .remembered = remembered_, .text_size = size_});
   }
   data_ = nullptr;
   size_ = 0;
   block_length_ = 0;
+  remembered_ = 0;
+}
+
+std::optional<std::uint64_t> TextBuffer::remember() noexcept {
+  if (block_length_ == 0) return std::nullopt;
+  remembered_ = keeper().remember(true);
+  return remembered_;
+}
+
+void TextBuffer::forget_remembered() noexcept { (void)keeper().remember(false); }
+
+std::optional<TextBuffer> TextBuffer::reclaim(std::uint64_t token) {
+  const std::optional<Block> block = keeper().reclaim(token);
+  if (!block) return std::nullopt;
+  TextBuffer text;
+  text.data_ = block->address;
+  text.size_ = block->text_size;
+  text.block_length_ = block->length;
+  text.fresh_ = false;
+  text.remembered_ = token;
+  return text;
 }
 
 std::ostream& operator<<(std::ostream& out, const TextBuffer& text) { return out << text.view(); }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string_view>
 
 namespace qh {
@@ -33,6 +35,17 @@ class TextBuffer {
   // faulting them in ahead is then wasted work.
   [[nodiscard]] bool fresh_memory() const noexcept { return fresh_; }
 
+  // Makes this the one remembered text, in place of any other: once dropped, its block is
+  // kept with its bytes, and `reclaim` hands it out again until the block is taken for
+  // another text or given back. Only a text in a kept block can be remembered; the token to
+  // reclaim it by, else nothing.
+  [[nodiscard]] std::optional<std::uint64_t> remember() noexcept;
+  // The remembered text of `token` as it was when dropped, itself and not a copy; nothing
+  // when it is not kept any more or is still in use.
+  [[nodiscard]] static std::optional<TextBuffer> reclaim(std::uint64_t token);
+  // No text is remembered any more: the block of the one that was serves other texts.
+  static void forget_remembered() noexcept;
+
   [[nodiscard]] std::string_view view() const noexcept { return {data_, size_}; }
   operator std::string_view() const noexcept { return view(); }  // NOLINT: a text is its view
   friend bool operator==(const TextBuffer& text, std::string_view other) noexcept {
@@ -47,6 +60,8 @@ class TextBuffer {
   // The length of the kept-memory block that holds the bytes; 0 for heap memory.
   std::size_t block_length_ = 0;
   bool fresh_ = true;
+  // The token this text is remembered by; 0 for none.
+  std::uint64_t remembered_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const TextBuffer& text);
@@ -54,7 +69,8 @@ std::ostream& operator<<(std::ostream& out, const TextBuffer& text);
 // Texts of at least this many bytes take kept blocks.
 inline constexpr std::size_t smallest_kept_text = std::size_t{1} << 20;
 // How many free blocks are kept at most: a save's text and the stored form it was decoded
-// from, so that reading and decoding the same save again reuses both.
+// from, so that reading and decoding the same save again reuses both. A remembered text's
+// block counts among them.
 inline constexpr std::size_t kept_block_count = 2;
 
 // The bytes of the free blocks kept for the next texts (their mapped length).

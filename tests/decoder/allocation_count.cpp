@@ -11,8 +11,11 @@ namespace sii_test {
 namespace {
 
 std::atomic<std::size_t> allocated{0};
+constexpr std::size_t nothing_refused = ~std::size_t{0};
+std::atomic<std::size_t> refused_from{nothing_refused};
 
 void* allocate(std::size_t size) noexcept {
+  if (size >= refused_from.load(std::memory_order_relaxed)) return nullptr;
   allocated.fetch_add(size, std::memory_order_relaxed);
   return std::malloc(size == 0 ? 1 : size);
 }
@@ -26,6 +29,9 @@ void* allocate_or_throw(std::size_t size) {
 }  // namespace
 
 std::size_t bytes_allocated() { return allocated.load(std::memory_order_relaxed); }
+
+RefusedAllocations::RefusedAllocations(std::size_t bytes) { refused_from = bytes; }
+RefusedAllocations::~RefusedAllocations() { refused_from = nothing_refused; }
 
 }  // namespace sii_test
 

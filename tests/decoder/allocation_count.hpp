@@ -9,4 +9,14 @@ namespace sii_test {
 // process, takes the replacement too: the figure counts the library's work.
 [[nodiscard]] std::size_t bytes_allocated();
 
+// While alive, every allocation of at least `bytes` through the operator fails, as in a
+// process that has run out of memory.
+class RefusedAllocations {
+ public:
+  explicit RefusedAllocations(std::size_t bytes);
+  ~RefusedAllocations();
+  RefusedAllocations(const RefusedAllocations&) = delete;
+  RefusedAllocations& operator=(const RefusedAllocations&) = delete;
+};
+
 }  // namespace sii_test

@@ -1,13 +1,19 @@
 // The exports on text, encrypted and 3nK input, bad arguments and the size-query cache.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "decode_calls.hpp"
 
 namespace sii_test {
@@ -21,8 +27,47 @@ constexpr std::int32_t decryption_failed = 5;
 constexpr std::int32_t inflate_failed = 6;
 constexpr std::int32_t output_too_small = 7;
 constexpr std::int32_t bad_arguments = 8;
+constexpr std::int32_t out_of_memory = 10;
 
 const std::string small_text = "SiiNunit\n{\nsave_container : _nameless.1 {\n name: x\n}\n\n}\n";
+
+// Bytes this process has mapped, from /proc/self/statm.
+std::size_t mapped_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Memory that runs out says nothing of the input: the call answers its own status, which a
+// process with room enough for the text does not see.
+TEST(DecodingCalls, AnswerOutOfMemoryApartFromBadInput) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own mappings leave no room for an address-space limit";
+#endif
+  // A binary payload is inflated whole by the size query: the first large allocation.
+  BinaryWriter binary(2);
+  binary.define(1, "job", {{0x01, "cargo"}});
+  for (std::uint64_t unit = 0; binary.bytes().size() < (std::size_t{48} << 20); ++unit) {
+    binary.u32(1).nameless(unit + 1).string("apples");
+  }
+  binary.end();
+  const Bytes encrypted = encrypt(binary.bytes());
+  for (const bool room : {false, true}) {
+    SCOPED_TRACE(room);
+    qh::ChildProcess decoder([&] {
+      const std::size_t limit = mapped_bytes() + (room ? std::size_t{512} << 20 : 16 << 20);
+      const rlimit address_space{limit, limit};
+      if (::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(100);
+      std::uint32_t size = 0;
+      ::_exit(DecryptAndDecodeMemory(encrypted.data(), static_cast<std::uint32_t>(encrypted.size()),
+                                     nullptr, &size));
+    });
+    const int status = decoder.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), room ? 0 : out_of_memory);
+  }
+}
 
 TEST(GetMemoryFormat, TellsTheFormsApart) {
   const struct {

@@ -6,6 +6,7 @@
  *     's'  the size query fails (status 7) and still reports a size
  *     'u'  the output is not UTF-8
  *     'f'  the size query succeeds, the decoding call fails
+ *     'm'  the size query runs out of memory (status 10)
  *     else the output is "decrypted:" or "decoded:" followed by the input
  * Built three times: complete, without GetMemoryFormat and without DecodeMemory. */
 #include <stdint.h>
@@ -39,6 +40,8 @@ static int32_t fake_decode(const char* prefix, const uint8_t* input, uint32_t in
     case 'f':
       *output_size = 3;
       return output == NULL ? 0 : 1;
+    case 'm':
+      return 10;
     default:
       if (output != NULL) {
         memcpy(output, prefix, prefix_size);

@@ -1,7 +1,14 @@
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <new>
+
+#include "child_process.hpp"
 #include "platform/dynamic_library.hpp"
 #include "process_maps.hpp"
 #include "save_decoder/sii_decoder.hpp"
@@ -56,6 +63,29 @@ TEST(DynamicLibrary, ReportsFilesThatDoNotLoad) {
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("/nonexistent/library.so"), std::string::npos);
   EXPECT_FALSE(DynamicLibrary::open(QH_NOT_A_LIBRARY_PATH));
+}
+
+// A load that fails where nothing more can be mapped is a want of memory, not a bad file.
+TEST(DynamicLibrary, ALoadWithoutMemoryLeftIsNoBadFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own mappings leave no room for an address-space limit";
+#endif
+  ChildProcess loader([] {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const auto mapped = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const rlimit address_space{mapped, mapped};
+    if (::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(2);
+    try {
+      (void)DynamicLibrary::open(QH_FAKE_SII_DECODER_PATH);
+    } catch (const std::bad_alloc&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  });
+  const int status = loader.wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

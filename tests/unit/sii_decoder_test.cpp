@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 
 #include "child_process.hpp"
 #include "process_maps.hpp"
@@ -100,6 +101,75 @@ TEST_F(SiiDecoderTest, ActsOnTheFormatCodeAndUnloadsTheLibraryAfterEveryOutcome)
     EXPECT_EQ(decode_text(input, fake), text);
     EXPECT_EQ(read_text_file(library_file()), fake.bytes);
     EXPECT_FALSE(library_is_mapped(library_file()));
+  }
+}
+
+TEST_F(SiiDecoderTest, ALibraryOutOfMemoryIsNoBadFile) {
+  const auto file = input_dir.path() / "game.sii";
+  for (const char* input : {"2m", "4m"}) {
+    SCOPED_TRACE(input);
+    write_text_file(file, input);
+    EXPECT_THROW((void)decode_sii_file_with_library(AppHandle{}, file, fake.span()),
+                 std::bad_alloc);
+    EXPECT_FALSE(library_is_mapped(library_file()));
+  }
+}
+
+// A large decoded text is used again while the file holds the bytes it came from, whatever
+// the file's size and times say; a text file is read as it stands.
+TEST_F(SiiDecoderTest, ReusesADecodedTextOnlyWhileTheFileHoldsItsBytes) {
+  const auto file = input_dir.path() / "game.sii";
+  const auto decode = [&](const fs::path& path) {
+    auto decoded = decode_sii_file_with_library(AppHandle{}, path, fake.span());
+    EXPECT_TRUE(decoded.has_value());
+    return decoded ? std::move(*decoded) : TextBuffer();
+  };
+  for (const std::string_view prefix : {"", "decrypted:"}) {
+    SCOPED_TRACE(prefix);
+    const std::string stored = (prefix.empty() ? "1" : "2a") + std::string(2 << 20, 'x');
+    write_text_file(file, stored);
+    const char* first_address = nullptr;
+    {
+      const TextBuffer first = decode(file);
+      EXPECT_EQ(first, std::string(prefix) + stored);
+      first_address = first.data();
+    }
+    {
+      const TextBuffer again = decode(file);
+      EXPECT_EQ(again, std::string(prefix) + stored);
+      // The decoded text itself, not a fresh decode into another block.
+      if (!prefix.empty()) {
+        EXPECT_EQ(again.data(), first_address);
+      }
+    }
+    // A small file decoded in between (a save list's info.sii) keeps the large text.
+    const auto info = input_dir.path() / "info.sii";
+    write_text_file(info, "2abc");
+    EXPECT_EQ(decode(info), "decrypted:2abc");
+    if (!prefix.empty()) {
+      EXPECT_EQ(decode(file).data(), first_address);
+    }
+
+    // Rewritten in place at the same size, its old times put back.
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::string rewritten = stored;
+    rewritten[stored.size() / 2] = 'y';
+    {
+      const int fd = ::open(file.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::pwrite(fd, rewritten.data(), rewritten.size(), 0),
+                static_cast<ssize_t>(rewritten.size()));
+      ::close(fd);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(decode(file), std::string(prefix) + rewritten);
+    EXPECT_EQ(decode(file), std::string(prefix) + rewritten);
   }
 }
 
