@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/known_folders.hpp"
 #include "save_decoder/sii_decoder.hpp"
 #include "utils/files.hpp"
 #include "utils/sealed_file.hpp"
@@ -49,6 +50,28 @@ bool holds_exactly(const FileDescriptor& file, std::string_view content) {
 }
 
 }  // namespace
+
+std::optional<LoadedSiiLibrary> load_sii_library(const AppHandle& app,
+                                                 std::span<const unsigned char> carried_library) {
+  const auto folder = app_data_dir(app);
+  if (!folder) return std::nullopt;
+  if (!ensure_folder(*folder)) return std::nullopt;
+  // The folder's file is kept equal to the carried bytes, but the copy loaded is one that no
+  // other process can change.
+  if (!keep_carried_library(*folder, carried_library)) return std::nullopt;
+  const auto loaded_copy = sealed_library_copy(carried_library);
+  if (!loaded_copy) return std::nullopt;
+  auto library = DynamicLibrary::open_file(*loaded_copy);
+  if (!library) return std::nullopt;
+  auto* get_memory_format = library->function<GetMemoryFormatExport>("GetMemoryFormat");
+  if (get_memory_format == nullptr) return std::nullopt;
+  auto* decrypt_and_decode = library->function<DecodeMemoryExport>("DecryptAndDecodeMemory");
+  auto* decode = library->function<DecodeMemoryExport>("DecodeMemory");
+  return LoadedSiiLibrary{.library = std::move(*library),
+                          .get_memory_format = get_memory_format,
+                          .decrypt_and_decode = decrypt_and_decode,
+                          .decode = decode};
+}
 
 bool keep_carried_library(const std::filesystem::path& folder,
                           std::span<const unsigned char> carried_library) {

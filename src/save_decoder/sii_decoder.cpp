@@ -4,8 +4,6 @@
 #include <new>
 #include <system_error>
 
-#include "platform/dynamic_library.hpp"
-#include "platform/known_folders.hpp"
 #include "save_decoder/carried_library.hpp"
 #include "save_decoder/decoded_text_memo.hpp"
 #include "utils/files.hpp"
@@ -67,36 +65,24 @@ std::expected<TextBuffer, DecodeFailure> decode_sii_file_with_library(
   }
   // The same bytes as the last large file decoded: its text, without the library.
   if (auto kept = reuse_decoded_text(*input)) return std::move(*kept);
-  const auto folder = app_data_dir(app);
-  if (!folder) return no_text;
-  if (!ensure_folder(*folder)) return no_text;
-  // The folder's file is kept equal to the carried bytes, but the copy loaded is one that no
-  // other process can change.
-  if (!keep_carried_library(*folder, carried_library)) return no_text;
-  const auto loaded_copy = sealed_library_copy(carried_library);
-  if (!loaded_copy) return no_text;
-
   // Loaded for this one file only; unloaded on every way out.
-  const auto library = DynamicLibrary::open_file(*loaded_copy);
+  const auto library = load_sii_library(app, carried_library);
   if (!library) return no_text;
-  auto* get_memory_format = library->function<GetMemoryFormatExport>("GetMemoryFormat");
-  if (get_memory_format == nullptr) return no_text;
 
-  const char* export_name = nullptr;
-  switch (get_memory_format(input_bytes(*input), input_size(*input))) {
+  DecodeMemoryExport* decode = nullptr;
+  switch (library->get_memory_format(input_bytes(*input), input_size(*input))) {
     case SII_DECRYPT_FORMAT_TEXT:
       if (!is_valid_utf8_text(*input)) return no_text;
       return std::move(*input);
     case SII_DECRYPT_FORMAT_ENCRYPTED:
-      export_name = "DecryptAndDecodeMemory";
+      decode = library->decrypt_and_decode;
       break;
     case SII_DECRYPT_FORMAT_ENCODED:
-      export_name = "DecodeMemory";
+      decode = library->decode;
       break;
     default:
       return no_text;
   }
-  auto* decode = library->function<DecodeMemoryExport>(export_name);
   if (decode == nullptr) return no_text;
   auto text = call_sii_decoder(decode, *input);
   if (!text) return no_text;
