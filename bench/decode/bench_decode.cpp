@@ -1,5 +1,6 @@
-// Decodes a large synthetic save (encrypted binary, about 50 MB of text) and prints each
-// figure against its goal, exiting non-zero when one is missed:
+// Decodes a large synthetic save (encrypted binary, about 50 MB of text) and prints its
+// figures, then the goals they are held to (decode_goals), exiting non-zero when one is
+// missed:
 // - the library alone (size query plus decode, as the program calls it) and the program's
 //   whole load path (load_save_text: read, decode, check, hand over), each as a ratio to the
 //   time AES-256-CBC decryption plus inflate alone take on the same file, with zlib's
@@ -25,11 +26,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_folder.hpp"
 #include "commands/save_loading/load_save_text.hpp"
+#include "goal_report.hpp"
 #include "sii_decrypt.h"
 #include "sii_encoder.hpp"
 #include "utils/files.hpp"
@@ -44,15 +47,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t target_text_bytes = 50u << 20;
 constexpr int timing_rounds = 11;
 
-constexpr double library_goal = 1.2;    // the library alone, to AES + inflate
-constexpr double load_path_goal = 1.4;  // the program's load path, to AES + inflate
-constexpr double text_peak_goal = 1.9;  // peak memory added, to the text
-// Definitions make no text: the decode may hold their binary data and little more.
-constexpr double definitions_peak_goal = 1.25;
-// The ordinal-heavy save takes about two thirds of the large save's time per payload byte;
-// moving every earlier table again at each new one took over seventy times it at this size,
-// and more the larger the save.
-constexpr double ordinal_per_byte_goal = 3.0;
 // 400 structures of 100 ordinal fields: about 2 MiB of binary data, half the definitions
 // budget.
 constexpr std::uint32_t ordinal_structures = 400;
@@ -300,23 +294,61 @@ PeakGrowth measure_peak_growth(PeakWork work, const fs::path& path) {
 
 constexpr double mib = 1024.0 * 1024.0;
 
-// Prints one figure against its goal; answers whether it meets it.
-bool report(const char* what, double ratio, double goal) {
-  const bool met = ratio <= goal;
-  std::printf("  %-46s %5.2fx (goal <= %.2fx)%s\n", what, ratio, goal, met ? "" : "  MISSED");
-  return met;
-}
-
-// The peak memory the decode adds on a save of definitions alone, which it must refuse.
-bool report_definitions_peak(const char* what, PeakWork work, const fs::path& path,
-                             std::size_t binary_size) {
+// The peak memory the decode adds on a save of definitions alone, which it must refuse;
+// printed.
+PeakGrowth measure_definitions_peak(const char* what, PeakWork work, const fs::path& path,
+                                    std::size_t binary_size) {
   const PeakGrowth growth = measure_peak_growth(work, path);
   std::printf("  %s: %.1f MiB file, %.1f MiB binary, peak added %.1f MiB%s\n", what,
               fs::file_size(path) / mib, binary_size / mib, growth.bytes / mib,
               growth.work_done ? "" : ", NOT REFUSED");
-  return report("peak added / binary data", static_cast<double>(growth.bytes) / binary_size,
-                definitions_peak_goal) &&
-         growth.work_done && growth.bytes >= 0;
+  return growth;
+}
+
+// What the goals are held to; times in seconds, sizes in bytes.
+struct DecodeFigures {
+  double zlib_floor = 0;  // AES + zlib's inflate alone
+  double library = 0;     // both calls
+  double load_path = 0;   // load_save_text
+  std::size_t text_size = 0;
+  PeakGrowth library_peak;
+  PeakGrowth load_peak;
+  PeakGrowth encrypted_definitions_peak;
+  std::size_t encrypted_definitions_size = 0;  // of their binary data
+  PeakGrowth plain_definitions_peak;
+  std::size_t plain_definitions_size = 0;
+  double ordinal_per_byte = 0;     // the library's time per payload byte, ordinal-heavy save
+  double text_heavy_per_byte = 0;  // the same on the text-heavy save
+};
+
+double ratio(long part, std::size_t whole) {
+  return static_cast<double>(part) / static_cast<double>(whole);
+}
+
+std::vector<qh::GoalGroup> decode_goals(const DecodeFigures& f) {
+  using qh::at_most;
+  // Definitions make no text: the decode may hold their binary data and little more.
+  constexpr double definitions_peak = 1.25;
+  return {{
+      .heading = "Ratios:",
+      .goals =
+          {
+              at_most("library (both calls) / AES + zlib's inflate", 1.2, f.library / f.zlib_floor),
+              at_most("load path (load_save_text) / AES + zlib's inflate", 1.4,
+                      f.load_path / f.zlib_floor),
+              at_most("library peak added / text", 1.9, ratio(f.library_peak.bytes, f.text_size)),
+              at_most("load path peak added / text", 1.9, ratio(f.load_peak.bytes, f.text_size)),
+              at_most("peak added / binary data, definitions encrypted", definitions_peak,
+                      ratio(f.encrypted_definitions_peak.bytes, f.encrypted_definitions_size)),
+              at_most("peak added / binary data, definitions in plain binary", definitions_peak,
+                      ratio(f.plain_definitions_peak.bytes, f.plain_definitions_size)),
+              // The ordinal-heavy save takes about two thirds of the large save's time per
+              // payload byte; moving every earlier table again at each new one took over
+              // seventy times it at this size, and more the larger the save.
+              at_most("ordinal-heavy / text-heavy, per payload byte", 3.0,
+                      f.ordinal_per_byte / f.text_heavy_per_byte),
+          },
+  }};
 }
 
 }  // namespace
@@ -338,81 +370,78 @@ int main(int argc, char** argv) {
   folder.write_save("2", as_text(sii_test::encrypt(make_binary_save(target_text_bytes / 240 + 1))));
   const fs::path file_path = folder.write_file("text-heavy", as_text(file));
 
-  const PeakGrowth library_peak = measure_peak_growth(PeakWork::library, file_path);
-  const PeakGrowth load_peak = measure_peak_growth(PeakWork::load_path, folder.game_dir());
+  DecodeFigures f;
+  f.library_peak = measure_peak_growth(PeakWork::library, file_path);
+  f.load_peak = measure_peak_growth(PeakWork::load_path, folder.game_dir());
 
   // Alternating rounds, so that the machine's other load falls on all three alike; the best
   // of each, as that load only ever adds time.
-  const std::size_t text_size = load_like_the_program(folder.game_dir());
-  double zlib_floor = 1e30;
+  f.text_size = load_like_the_program(folder.game_dir());
+  f.zlib_floor = 1e30;
   double floor = 1e30;  // with libdeflate
-  double library = 1e30;
-  double load_path = 1e30;
+  f.library = 1e30;
+  f.load_path = 1e30;
   double load_again = 1e30;
   for (int round = 0; round < timing_rounds; ++round) {
     std::size_t inflated = 0;
     std::size_t zlib_inflated = 0;
-    zlib_floor = std::min(zlib_floor, seconds_of([&] {
-                            zlib_inflated = decrypt_and_inflate(file, payload_size, Inflater::zlib);
-                          }));
+    f.zlib_floor = std::min(f.zlib_floor, seconds_of([&] {
+                              zlib_inflated =
+                                  decrypt_and_inflate(file, payload_size, Inflater::zlib);
+                            }));
     floor = std::min(floor, seconds_of([&] {
                        inflated = decrypt_and_inflate(file, payload_size, Inflater::libdeflate);
                      }));
     double seconds = 0;
     const std::size_t decoded =
         decode_like_the_program(DecryptAndDecodeMemory, file, &seconds).size();
-    library = std::min(library, seconds);
+    f.library = std::min(f.library, seconds);
     std::size_t loaded = 0;
     const bool other_loaded = load_like_the_program(folder.game_dir(), "2") != 0;
-    load_path =
-        std::min(load_path, seconds_of([&] { loaded = load_like_the_program(folder.game_dir()); }));
+    f.load_path = std::min(f.load_path,
+                           seconds_of([&] { loaded = load_like_the_program(folder.game_dir()); }));
     std::size_t loaded_again = 0;
     load_again = std::min(
         load_again, seconds_of([&] { loaded_again = load_like_the_program(folder.game_dir()); }));
     if (inflated != payload_size || zlib_inflated != payload_size || decoded == 0 ||
-        decoded != text_size || loaded != text_size || !other_loaded || loaded_again != text_size) {
+        decoded != f.text_size || loaded != f.text_size || !other_loaded ||
+        loaded_again != f.text_size) {
       std::printf("a decode failed\n");
       return 1;
     }
   }
-  if (!library_peak.work_done || !load_peak.work_done) {
+  if (!f.library_peak.work_done || !f.load_peak.work_done) {
     std::printf("a decode failed in a child process\n");
     return 1;
   }
 
-  bool met = true;
   std::printf("text-heavy save: %.1f MiB encrypted, %.1f MiB binary, %.1f MiB text\n",
-              file.size() / mib, payload_size / mib, text_size / mib);
+              file.size() / mib, payload_size / mib, f.text_size / mib);
   std::printf(
       "  AES + zlib's inflate alone %.1f ms, library %.1f ms, load path %.1f ms (the same stored "
       "bytes again: %.1f ms)\n",
-      zlib_floor * 1e3, library * 1e3, load_path * 1e3, load_again * 1e3);
+      f.zlib_floor * 1e3, f.library * 1e3, f.load_path * 1e3, load_again * 1e3);
   std::printf("  (AES + libdeflate alone %.1f ms: library %.2fx, load path %.2fx)\n", floor * 1e3,
-              library / floor, load_path / floor);
-  met &= report("library (both calls) / AES + zlib's inflate", library / zlib_floor, library_goal);
-  met &= report("load path (load_save_text) / AES + zlib's inflate", load_path / zlib_floor,
-                load_path_goal);
-  std::printf("  peak added: library %.1f MiB, load path %.1f MiB\n", library_peak.bytes / mib,
-              load_peak.bytes / mib);
-  met &= report("library peak added / text", static_cast<double>(library_peak.bytes) / text_size,
-                text_peak_goal);
-  met &= report("load path peak added / text", static_cast<double>(load_peak.bytes) / text_size,
-                text_peak_goal);
+              f.library / floor, f.load_path / floor);
+  std::printf("  peak added: library %.1f MiB, load path %.1f MiB\n", f.library_peak.bytes / mib,
+              f.load_peak.bytes / mib);
 
   std::printf("definitions-heavy saves (refused):\n");
   {
     // One structure of millions of empty fields: a small file with a large payload.
     const Bytes definitions = make_definitions_save(std::size_t{128} << 20);
-    met &= report_definitions_peak(
+    f.encrypted_definitions_size = definitions.size();
+    f.encrypted_definitions_peak = measure_definitions_peak(
         "encrypted", PeakWork::refused_encrypted,
         folder.write_file("definitions-encrypted", as_text(sii_test::encrypt(definitions))),
         definitions.size());
   }
   {
     const Bytes definitions = make_definitions_save(std::size_t{50} << 20);
-    met &= report_definitions_peak("plain binary", PeakWork::refused_plain,
-                                   folder.write_file("definitions-plain", as_text(definitions)),
-                                   definitions.size());
+    f.plain_definitions_size = definitions.size();
+    f.plain_definitions_peak = measure_definitions_peak(
+        "plain binary", PeakWork::refused_plain,
+        folder.write_file("definitions-plain", as_text(definitions)), definitions.size());
   }
   std::printf("definitions-heavy save (decoded):\n");
   {
@@ -423,16 +452,19 @@ int main(int argc, char** argv) {
       std::printf("the ordinal-heavy decode failed\n");
       return 1;
     }
-    const double per_byte = seconds / static_cast<double>(ordinals.binary.size());
-    const double text_heavy_per_byte = library / static_cast<double>(payload_size);
+    f.ordinal_per_byte = seconds / static_cast<double>(ordinals.binary.size());
+    f.text_heavy_per_byte = f.library / static_cast<double>(payload_size);
     std::printf(
         "  ordinal tables, plain binary: %.1f MiB binary, %.1f MiB text, library %.1f ms\n"
         "  library per payload byte: ordinal-heavy %.2f ns, text-heavy %.2f ns\n",
-        ordinals.binary.size() / mib, ordinals.text.size() / mib, seconds * 1e3, per_byte * 1e9,
-        text_heavy_per_byte * 1e9);
-    met &= report("ordinal-heavy / text-heavy, per payload byte", per_byte / text_heavy_per_byte,
-                  ordinal_per_byte_goal);
+        ordinals.binary.size() / mib, ordinals.text.size() / mib, seconds * 1e3,
+        f.ordinal_per_byte * 1e9, f.text_heavy_per_byte * 1e9);
   }
-  std::printf(met ? "every goal met\n" : "a goal was missed\n");
-  return met ? 0 : 1;
+  for (const PeakGrowth* refused : {&f.encrypted_definitions_peak, &f.plain_definitions_peak}) {
+    if (!refused->work_done || refused->bytes < 0) {
+      std::printf("a definitions-heavy save was not refused, or its peak not measured\n");
+      return 1;
+    }
+  }
+  return qh::report_goals(decode_goals(f)) ? 0 : 1;
 }
