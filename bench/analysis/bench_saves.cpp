@@ -1,5 +1,6 @@
 #include "bench_saves.hpp"
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
