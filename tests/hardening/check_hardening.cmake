@@ -1,0 +1,46 @@
+# Checks with readelf that FILE was built hardened: full RELRO (a GNU_RELRO segment and
+# BIND_NOW), a stack that is not executable, the stack protector (__stack_chk_fail) and
+# fortified calls (__*_chk); an EXECUTABLE must also be position-independent (type DYN).
+# Every missing property is reported, then the script fails.
+function(read_elf option output)
+  execute_process(COMMAND ${READELF} -W ${option} ${FILE} OUTPUT_VARIABLE text
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "readelf ${option} failed on ${FILE}")
+  endif()
+  set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+read_elf(--file-header header)
+read_elf(--segments segments)
+read_elf(--dynamic dynamic)
+read_elf(--dyn-syms symbols)
+
+set(missing "")
+if(EXECUTABLE AND NOT header MATCHES "Type: +DYN ")
+  string(REGEX MATCH "Type: +([A-Z]+)" type "${header}")
+  list(APPEND missing "not a position-independent executable (type ${CMAKE_MATCH_1})")
+endif()
+if(NOT segments MATCHES "GNU_RELRO")
+  list(APPEND missing "no GNU_RELRO segment")
+endif()
+if(NOT dynamic MATCHES "BIND_NOW")
+  list(APPEND missing "symbols are not bound at load (no BIND_NOW)")
+endif()
+# The flags follow the segment's offset, addresses and sizes.
+string(REPEAT " +0x[0-9a-f]+" 5 numbers)
+string(REGEX MATCH "GNU_STACK${numbers} +([RWE]+)" stack "${segments}")
+if(NOT CMAKE_MATCH_1 STREQUAL "RW")
+  list(APPEND missing "the stack is not read-write only (GNU_STACK flags '${CMAKE_MATCH_1}')")
+endif()
+if(NOT symbols MATCHES "__stack_chk_fail")
+  list(APPEND missing "no __stack_chk_fail: built without the stack protector")
+endif()
+if(NOT symbols MATCHES "__[a-z0-9_]+_chk[@ \n]")
+  list(APPEND missing "no fortified call (__*_chk): built without _FORTIFY_SOURCE")
+endif()
+
+if(missing)
+  list(JOIN missing "\n  " lines)
+  message(FATAL_ERROR "${FILE} is not hardened:\n  ${lines}")
+endif()
