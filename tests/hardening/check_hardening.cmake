@@ -26,7 +26,8 @@ endfunction()
 
 if(EXECUTABLE)
   string(REGEX MATCH "Type: +([A-Z]+)" type "${header}")
-  require("${CMAKE_MATCH_1}" "^DYN$" "not a position-independent executable (type ${CMAKE_MATCH_1})")
+  require("${CMAKE_MATCH_1}" "^DYN$"
+          "not a position-independent executable (type ${CMAKE_MATCH_1})")
 endif()
 require("${segments}" "GNU_RELRO" "no GNU_RELRO segment")
 require("${dynamic}" "BIND_NOW" "symbols are not bound at load (no BIND_NOW)")
