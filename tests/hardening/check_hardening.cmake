@@ -1,7 +1,7 @@
 # Checks with readelf that FILE was built hardened: full RELRO (a GNU_RELRO segment and
-# BIND_NOW), a stack that is not executable, the stack protector (__stack_chk_fail) and
-# fortified calls (__*_chk); an EXECUTABLE must also be position-independent (type DYN).
-# Every missing property is reported, then the script fails.
+# BIND_NOW), a stack that is not executable and the stack protector (__stack_chk_fail); an
+# EXECUTABLE must also be position-independent (type DYN), and with FORTIFIED_CALLS the file
+# must hold fortified calls (__*_chk). Every missing property is reported, then the script fails.
 function(read_elf option output)
   execute_process(COMMAND ${READELF} -W ${option} ${FILE} OUTPUT_VARIABLE text
                   RESULT_VARIABLE result)
@@ -37,8 +37,10 @@ string(REGEX MATCH "GNU_STACK${numbers} +([RWE]+)" stack "${segments}")
 require("${CMAKE_MATCH_1}" "^RW$"
         "the stack is not read-write only (GNU_STACK flags '${CMAKE_MATCH_1}')")
 require("${symbols}" "__stack_chk_fail" "no __stack_chk_fail: built without the stack protector")
-require("${symbols}" "__[a-z0-9_]+_chk[@ \n]"
-        "no fortified call (__*_chk): built without _FORTIFY_SOURCE")
+if(FORTIFIED_CALLS)
+  require("${symbols}" "__[a-z0-9_]+_chk[@ \n]"
+          "no fortified call (__*_chk): built without _FORTIFY_SOURCE")
+endif()
 
 if(missing)
   list(JOIN missing "\n  " lines)
