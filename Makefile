@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all bootstrap build build-asan test test-core test-asan bench run clean
+.PHONY: all bootstrap build build-asan build-release test test-core test-asan bench run clean
 
 all: build
 
@@ -10,12 +10,20 @@ bootstrap:
 	@scripts/bootstrap.sh
 
 build: bootstrap
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQH_WERROR=ON >/dev/null
 	@cmake --build build -j$(JOBS)
 
 build-asan: bootstrap
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=ON -DQH_BUILD_APP=OFF >/dev/null
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQH_SANITIZE=ON -DQH_BUILD_APP=OFF \
+	  -DQH_WERROR=ON >/dev/null
 	@cmake --build build-asan -j$(JOBS)
+
+# The product in CMake's Release configuration (-O3 warns where -O2 does not), so that a
+# packager's usual build cannot break unseen; only the program, qh-call and the library.
+build-release: bootstrap
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQH_BUILD_TESTS=OFF -DQH_WERROR=ON \
+	  >/dev/null
+	@cmake --build build-release -j$(JOBS) --target quillharbor qh-call sii_decrypt
 
 test-core: build
 	cd build && ctest --output-on-failure -j$(JOBS) --timeout 600
@@ -24,7 +32,7 @@ test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j$(JOBS) --timeout 600 -LE no-asan
 
-test: test-core test-asan
+test: test-core test-asan build-release
 	@if [ -f web/package.json ]; then cd web && npm test --silent; fi
 
 # Every benchmark program is named bench_* and prints its own figures; all of them run, and
@@ -37,4 +45,4 @@ run: build
 	./build/quillharbor
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-release

@@ -11,7 +11,8 @@ PinnedToTwoCpus::PinnedToTwoCpus() {
   for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
     if (!CPU_ISSET(cpu, &saved_)) continue;
     CPU_SET(cpu, &two);
-    names_ += (names_.empty() ? "" : ",") + std::to_string(cpu);
+    if (!names_.empty()) names_ += ',';
+    names_ += std::to_string(cpu);
   }
   if (::sched_setaffinity(0, sizeof two, &two) != 0) std::abort();
 }

@@ -175,7 +175,7 @@ void write_filler(Writer& w, std::size_t bytes) {
     w.close();
     for (const auto& offer : offers) {
       w.open("job_offer_data", offer);
-      w.line("target", "\"" + std::string(w.pick(cities)) + "\"");
+      w.line("target", '"' + std::string(w.pick(cities)) + '"');
       w.line("expiration_time", w.number(10000, 99999));
       w.line("urgency", w.number(0, 2));
       w.line("shortest_distance_km", w.number(50, 3000));

@@ -282,7 +282,7 @@ struct PeakGrowth {
 
 // The growth of the peak memory that `work` on `path` causes in a fresh process.
 PeakGrowth measure_peak_growth(PeakWork work, const fs::path& path) {
-  const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --peak " +
+  const std::string command = '\'' + fs::read_symlink("/proc/self/exe").string() + "' --peak " +
                               std::to_string(static_cast<int>(work)) + " '" + path.string() + "'";
   FILE* child = popen(command.c_str(), "r");
   if (child == nullptr) return {};

@@ -246,7 +246,7 @@ TEST(WriteFileReplacing, RemovesOnlyStagedFilesThatNoWriterHolds) {
   ChildProcess live_writer([&] {
     const int held = ::open((dir.path() / live_writers).c_str(), O_RDONLY | O_CLOEXEC);
     if (held < 0 || ::flock(held, LOCK_EX) != 0) ::_exit(1);
-    (void)::write(ready[1], "1", 1);
+    if (::write(ready[1], "1", 1) != 1) ::_exit(1);
     for (;;) ::pause();
   });
   ::close(ready[1]);

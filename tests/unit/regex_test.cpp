@@ -98,7 +98,7 @@ TEST(Regex, MultiLineCaretFollowsLineFeedsOnlyAndOffsetsAreBytes) {
 TEST(Regex, EscapedTextMatchesOnlyItself) {
   for (const std::string id : {"a.b", "x[1]", "(?m)^.*", "a+b|c", "\\d{2}", "$^", "#-~&", ""}) {
     SCOPED_TRACE(id);
-    const auto regex = Regex::compile("^" + escape_pattern_text(id) + "$");
+    const auto regex = Regex::compile('^' + escape_pattern_text(id) + '$');
     ASSERT_TRUE(regex);
     EXPECT_TRUE(regex->find(id));
     EXPECT_FALSE(regex->find(id + "x"));

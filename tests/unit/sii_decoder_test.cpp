@@ -253,7 +253,7 @@ TEST_F(SiiDecoderTest, NeverLoadsALibraryPutInPlaceOfTheCheckedOne) {
     const auto staged = home.app_data() / "aborting.tmp";
     for (;;) {
       ::unlink(staged.c_str());
-      ::link(aborting.c_str(), staged.c_str());
+      if (::link(aborting.c_str(), staged.c_str()) != 0) continue;
       ::rename(staged.c_str(), library_file().c_str());
     }
   });

@@ -83,7 +83,7 @@ TEST(JsonText, StringsAreEscapedAsJsonLibrariesEscapeThem) {
     SCOPED_TRACE(testing::PrintToString(text));
     std::string out = "[";
     append_json_string(out, text);
-    EXPECT_EQ(out, "[" + nlohmann::json(text).dump());
+    EXPECT_EQ(out, '[' + nlohmann::json(text).dump());
   }
   // Texts are looked at sixteen bytes at a time: one odd byte on either side of each edge,
   // next to the bytes just inside and outside the escaped range.

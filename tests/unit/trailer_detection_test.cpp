@@ -184,7 +184,7 @@ TEST(FleetScan, ALongFleetComesBackInItsListsOrder) {
     // Every seventh vehicle has no unit and is left out.
     if (i % 7 == 3) continue;
     const std::string n = std::to_string(i);
-    const std::string brand = "b" + std::to_string(i % 5);
+    const std::string brand = 'b' + std::to_string(i % 5);
     units += "vehicle : v." + n + " {\n license_plate: \"V " + n + "\"\n accessories[0]: va." + n +
              "\n}\nvehicle_accessory : va." + n + " {\n data_path: \"/def/vehicle/truck/" + brand +
              ".m" + n + "/c.sii\"\n}\n";

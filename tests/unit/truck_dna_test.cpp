@@ -80,7 +80,7 @@ TEST(TruckDna, BrandRule) {
 TEST(TruckDna, NothingWithoutVehicleOrAccessories) {
   EXPECT_FALSE(capture_truck_dna(vehicle_with({"gone"}) + accessory_units, "truck.1", 2));
   EXPECT_FALSE(capture_truck_dna(vehicle_with({}) + accessory_units, "truck.1", 2));
-  EXPECT_FALSE(capture_truck_dna(" " + vehicle_with({"a.plain"}) + accessory_units, "truck.1", 2));
+  EXPECT_FALSE(capture_truck_dna(' ' + vehicle_with({"a.plain"}) + accessory_units, "truck.1", 2));
   EXPECT_FALSE(capture_truck_dna(vehicle_with({"a.plain"}) + accessory_units, "truck.", 2));
   EXPECT_FALSE(capture_truck_dna("vehicle : truck.1 {\n accessories[0]: a.plain\n", "truck.1", 2));
 }

@@ -58,7 +58,7 @@ int embed_page(int argc, char** argv) {
       std::cerr << "embed_page: cannot compress " << files[i].string() << '\n';
       return 1;
     }
-    const std::string path = "/" + files[i].lexically_relative(root).generic_string();
+    const std::string path = '/' + files[i].lexically_relative(root).generic_string();
     const std::string name = "asset_" + std::to_string(i);
     data += "alignas(16) constexpr unsigned char " + name + "[] = {\n" + cpp_byte_list(*stored) +
             "};\n";
