@@ -62,8 +62,8 @@ constexpr int sector_bias = 2048;
 // (TextWriter) only read it.
 template <typename Sink>
 class BinaryRenderer {
-  static constexpr bool counting = Sink::skips_values;
-  using Layout = std::conditional_t<counting, BinaryLayout, const BinaryLayout>;
+  static constexpr bool fills_layout = Sink::skips_values;
+  using Layout = std::conditional_t<fills_layout, BinaryLayout, const BinaryLayout>;
 
  public:
   BinaryRenderer(std::span<const std::byte> file, Sink& out, Layout& layout)
@@ -80,7 +80,7 @@ class BinaryRenderer {
         return decode_failure(DecodeErrorKind::corrupt, "unknown binary version");
       }
       m_version = version;
-      if constexpr (counting) m_layout.version = version;
+      if constexpr (fills_layout) m_layout.version = version;
       m_out.append(std::string_view("SiiNunit\n{\n"));
     } else {
       SII_TRY(skipped, m_reader.read_bytes(start));
@@ -89,7 +89,7 @@ class BinaryRenderer {
     std::size_t last_checkpoint = 0;
     while (true) {
       if (stop && m_reader.offset() == *stop) return {};
-      if constexpr (counting) {
+      if constexpr (fills_layout) {
         if (m_reader.offset() - last_checkpoint >= checkpoint_spacing) {
           last_checkpoint = m_reader.offset();
           m_layout.checkpoints.push_back({last_checkpoint, 0});
@@ -126,23 +126,23 @@ class BinaryRenderer {
 
   const StructureDefinitions& definitions() const { return m_layout.definitions; }
 
-  // A definition block from its id on; `block_start` is where the block began. The counting
+  // A definition block from its id on; `block_start` is where the block began. The first
   // pass stores it, the writing pass (which has every structure already) only reads past it.
   Decoded<void> read_structure(std::size_t block_start) {
     const auto used = [&] { return m_reader.offset() - block_start; };
     SII_TRY(id, m_reader.read_u32_le());
     SII_TRY(class_name, m_reader.read_string(max_name_bytes));
-    if constexpr (counting) SII_CHECK(m_layout.definitions.begin_structure(class_name, used()));
+    if constexpr (fills_layout) SII_CHECK(m_layout.definitions.begin_structure(class_name, used()));
     while (true) {
       SII_TRY(type_id, m_reader.read_u32_le());
       if (type_id == 0) break;
       const auto type = value_type(type_id);
       if (!type) return decode_failure(DecodeErrorKind::corrupt, "unknown value type");
       SII_TRY(name, m_reader.read_string(max_name_bytes));
-      if constexpr (counting) SII_CHECK(m_layout.definitions.add_field(*type, name, used()));
+      if constexpr (fills_layout) SII_CHECK(m_layout.definitions.add_field(*type, name, used()));
       if (type_id == ordinal_type_id) SII_CHECK(read_ordinal_table(used));
     }
-    if constexpr (counting) SII_CHECK(m_layout.definitions.end_structure(id, used()));
+    if constexpr (fills_layout) SII_CHECK(m_layout.definitions.end_structure(id, used()));
     return {};
   }
 
@@ -152,13 +152,13 @@ class BinaryRenderer {
     if (count > m_reader.remaining() / smallest_ordinal_entry) {
       return decode_failure(DecodeErrorKind::truncated, "ordinal table longer than the data");
     }
-    if constexpr (counting) SII_CHECK(m_layout.definitions.begin_ordinals(count, used()));
+    if constexpr (fills_layout) SII_CHECK(m_layout.definitions.begin_ordinals(count, used()));
     for (std::uint32_t i = 0; i < count; ++i) {
       SII_TRY(key, m_reader.read_u32_le());
       SII_TRY(text, m_reader.read_string(max_name_bytes));
-      if constexpr (counting) SII_CHECK(m_layout.definitions.add_ordinal(key, text, used()));
+      if constexpr (fills_layout) SII_CHECK(m_layout.definitions.add_ordinal(key, text, used()));
     }
-    if constexpr (counting) SII_CHECK(m_layout.definitions.end_ordinals());
+    if constexpr (fills_layout) SII_CHECK(m_layout.definitions.end_ordinals());
     return {};
   }
 

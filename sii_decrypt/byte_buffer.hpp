@@ -22,7 +22,7 @@ class ByteBuffer {
   ByteBuffer() = default;
   explicit ByteBuffer(std::size_t size) : m_size(size) {
     if (size >= mapped_from) {
-      // Every page of it is written and it lives for one call: the hint covers the whole
+      // Every page of it is written and it lives for one decode: the hint covers the whole
       // mapping.
       m_mapped_length = qh::huge_page_block_length(size);
       m_data =

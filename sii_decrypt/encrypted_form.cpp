@@ -9,8 +9,6 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "byte_reader.hpp"
 #include "limits.hpp"

@@ -37,10 +37,9 @@ std::optional<TextBuffer> reuse_decoded_text(std::string_view stored) {
     if (stored.size() >= smallest_kept_text) forget(kept);
     return std::nullopt;
   }
-  auto text = TextBuffer::reclaim(kept.token);
-  // Not kept any more (its block served a larger text), or in use by another command.
-  if (!text) return std::nullopt;
-  return text;
+  // Nothing when it is not kept any more (a larger text took its place) or is in use by
+  // another command.
+  return TextBuffer::reclaim(kept.token);
 }
 
 void remember_decoded_text(TextBuffer stored, TextBuffer& text) {

@@ -47,14 +47,7 @@ class BlockKeeper {
     std::size_t dropped_count = 0;
     {
       const std::lock_guard lock(mutex_);
-      Block* best = nullptr;
-      for (Block& block : free()) {
-        if (block.remembered == 0 && block.length >= length &&
-            (best == nullptr || block.length < best->length)) {
-          best = &block;
-        }
-      }
-      if (best != nullptr) {
+      if (Block* best = smallest_other_than_remembered(length); best != nullptr) {
         reused = true;
         return remove(*best);
       }
@@ -81,16 +74,7 @@ class BlockKeeper {
       const std::lock_guard lock(mutex_);
       if (block.remembered != remembered_) block.remembered = 0;
       free_[free_count_++] = block;
-      if (free_count_ > kept_block_count) {
-        Block* smallest = nullptr;
-        for (Block& candidate : free()) {
-          if (candidate.remembered == 0 &&
-              (smallest == nullptr || candidate.length < smallest->length)) {
-            smallest = &candidate;
-          }
-        }
-        dropped = remove(*smallest);
-      }
+      if (free_count_ > kept_block_count) dropped = remove(*smallest_other_than_remembered(0));
     }
     if (dropped.address != nullptr) unmap_block(dropped);
   }
@@ -135,6 +119,19 @@ class BlockKeeper {
 
  private:
   std::span<Block> free() { return std::span(free_).first(free_count_); }
+
+  // The smallest free block of at least `length` bytes that holds no remembered text, or
+  // null. At most one block is remembered, so of two or more free blocks one always serves.
+  Block* smallest_other_than_remembered(std::size_t length) {
+    Block* smallest = nullptr;
+    for (Block& block : free()) {
+      if (block.remembered == 0 && block.length >= length &&
+          (smallest == nullptr || block.length < smallest->length)) {
+        smallest = &block;
+      }
+    }
+    return smallest;
+  }
 
   // Takes `block`, one of the free ones, out of the list.
   Block remove(Block& block) {
